@@ -1,0 +1,181 @@
+// Runs a program in a child process with its standard streams on pipes.
+#include "run_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+std::string bin_path(const std::string& program) {
+    return std::string(KIROS_BIN_DIR) + "/" + program;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+namespace {
+
+std::vector<std::string> child_environment(const RunOptions& options) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        std::string key = entry.substr(0, entry.find('='));
+        bool drop = options.env.count(key) != 0;
+        for (const auto& u : options.unset_env)
+            drop = drop || u == key;
+        if (!drop)
+            env.push_back(entry);
+    }
+    for (const auto& [key, value] : options.env)
+        env.push_back(key + "=" + value);
+    return env;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+    std::string path = program.find('/') == std::string::npos ? bin_path(program) : program;
+    std::vector<std::string> env = child_environment(options);
+    std::vector<char*> argv{path.data()};
+    std::vector<std::string> args_copy = args;
+    for (auto& a : args_copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+        throw std::runtime_error("pipe failed");
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (options.no_stdin || !options.stdin_file.empty()) {
+            const char* name = options.no_stdin ? "/dev/null" : options.stdin_file.c_str();
+            int fd = open(name, O_RDONLY);
+            if (fd < 0)
+                _exit(126);
+            dup2(fd, 0);
+            close(fd);
+        } else {
+            dup2(in_pipe[0], 0);
+        }
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+            _exit(126);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    RunResult result;
+    std::size_t written = 0;
+    int in_fd = in_pipe[1];
+    if (options.no_stdin || !options.stdin_file.empty() || options.input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    // A child that stops reading must not make the parent die of SIGPIPE.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+
+    bool out_open = true, err_open = true;
+    char buf[65536];
+    while (out_open || err_open || in_fd >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        int out_idx = -1, err_idx = -1, in_idx = -1;
+        if (out_open) {
+            out_idx = n;
+            fds[n++] = {out_pipe[0], POLLIN, 0};
+        }
+        if (err_open) {
+            err_idx = n;
+            fds[n++] = {err_pipe[0], POLLIN, 0};
+        }
+        if (in_fd >= 0) {
+            in_idx = n;
+            fds[n++] = {in_fd, POLLOUT, 0};
+        }
+        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        auto drain = [&](int idx, int fd, std::string& sink, bool& open_flag) {
+            if (idx < 0 || fds[idx].revents == 0)
+                return;
+            ssize_t got = read(fd, buf, sizeof buf);
+            if (got <= 0)
+                open_flag = false;
+            else
+                sink.append(buf, static_cast<std::size_t>(got));
+        };
+        drain(out_idx, out_pipe[0], result.out, out_open);
+        drain(err_idx, err_pipe[0], result.err, err_open);
+        if (in_idx >= 0 && fds[in_idx].revents != 0) {
+            ssize_t put = (fds[in_idx].revents & POLLOUT)
+                              ? write(in_fd, options.input.data() + written,
+                                      options.input.size() - written)
+                              : -1;
+            if (put < 0) {
+                close(in_fd);
+                in_fd = -1;
+            } else {
+                written += static_cast<std::size_t>(put);
+                if (written == options.input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+            }
+        }
+    }
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    sigaction(SIGPIPE, &old, nullptr);
+
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(wstatus))
+        result.status = WEXITSTATUS(wstatus);
+    else if (WIFSIGNALED(wstatus))
+        result.status = 128 + WTERMSIG(wstatus);
+    return result;
+}
+
+}  // namespace testsupport
