@@ -97,6 +97,7 @@ void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& to) {
                                           : copy_run<lines>(bytes, i, out);
         if (i == bytes.size())
             break;
+        // The last byte waits for its partner, unless it ends the chunk where a pair begins.
         bool last = i + 1 == bytes.size();
         if (last && !(state.mode != run_mode::ascii && ends_chunk<lines>(bytes[i]))) {
             state.held = true;
