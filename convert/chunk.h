@@ -2,8 +2,8 @@
 // routine contract, and a writer that stores into an area.
 #pragma once
 
+#include "lanes.h"
 #include "routines.h"
-#include "words.h"
 
 #include <cstdint>
 #include <cstring>
@@ -50,36 +50,9 @@ class writer {
             put(c);
         }
     }
-    // The first `count` bytes of a word, the first byte lowest. With room for the whole word
-    // it is stored at once and the bytes after the first `count` are written over later.
-    void put_word(std::uint64_t word, std::size_t count) {
-        if (end_ - at_ >= 8) {
-            std::memcpy(at_, &word, 8);
-            at_ += count;
-        } else {
-            for (std::size_t k = 0; k < count; ++k, word >>= 8)
-                put(static_cast<std::uint8_t>(word));
-        }
-    }
-    // A character, after an escape when `escape` is set: with room for all four bytes the
-    // escape is stored in any case and written over when it is not wanted.
-    void put_escaped(bool escape, std::uint8_t e, std::uint8_t b, std::uint8_t c) {
-        if (end_ - at_ >= 4) {
-            at_[0] = '~';
-            at_[1] = e;
-            at_ += escape ? 2 : 0;
-            at_[0] = b;
-            at_[1] = c;
-            at_ += 2;
-        } else {
-            if (escape)
-                put('~', e);
-            put(b, c);
-        }
-    }
-
     // Where the next `n` bytes go when there is room for them all, for a routine to store them
-    // itself and then move on with advance(); nullptr when there is not.
+    // itself and then move on with advance(); nullptr when there is not. A routine may store
+    // all `n` and advance by fewer: the bytes after are written over by what comes next.
     std::uint8_t* reserve(std::size_t n) {
         return static_cast<std::size_t>(end_ - at_) >= n ? at_ : nullptr;
     }
@@ -100,16 +73,22 @@ inline std::uint8_t byte_at(std::span<const std::uint8_t> text, std::size_t i) {
 // Copies the bytes from position i that a fold routine passes through unchanged without a
 // second look (below 0x80, tilde excepted); gives the position of the first other byte.
 inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
-    for (; i + word_bytes <= text.size(); i += word_bytes) {
-        std::uint64_t word = load_word(text.data() + i);
-        std::uint64_t stops = (word & high_bits) | bytes_equal(word, '~');
+#if defined(__SSE2__)
+    while (i + lane_bytes <= text.size()) {
+        std::uint8_t* to = out.reserve(lane_bytes);
+        if (to == nullptr)
+            break;
+        lanes16 v = load16(text.data() + i);
+        unsigned stops = bytes_with_bit7(v) | bytes_equal(v, '~');
+        store16(to, v);
         if (stops != 0) {
-            std::size_t plain = first_marked(stops);
-            out.put_word(word, plain);
-            return i + plain;
+            out.advance(first_lane(stops));
+            return i + first_lane(stops);
         }
-        out.put_word(word, word_bytes);
+        out.advance(lane_bytes);
+        i += lane_bytes;
     }
+#endif
     for (; i < text.size() && text[i] < 0x80 && text[i] != '~'; ++i)
         out.put(text[i]);
     return i;
@@ -118,16 +97,22 @@ inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i,
 // Copies the bytes from position i up to the next tilde, as the ASCII state of an unfold
 // routine does; gives the position of that tilde, or the end.
 inline std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
-    for (; i + word_bytes <= text.size(); i += word_bytes) {
-        std::uint64_t word = load_word(text.data() + i);
-        std::uint64_t tildes = bytes_equal(word, '~');
+#if defined(__SSE2__)
+    while (i + lane_bytes <= text.size()) {
+        std::uint8_t* to = out.reserve(lane_bytes);
+        if (to == nullptr)
+            break;
+        lanes16 v = load16(text.data() + i);
+        unsigned tildes = bytes_equal(v, '~');
+        store16(to, v);
         if (tildes != 0) {
-            std::size_t plain = first_marked(tildes);
-            out.put_word(word, plain);
-            return i + plain;
+            out.advance(first_lane(tildes));
+            return i + first_lane(tildes);
         }
-        out.put_word(word, word_bytes);
+        out.advance(lane_bytes);
+        i += lane_bytes;
     }
+#endif
     for (; i < text.size() && text[i] != '~'; ++i)
         out.put(text[i]);
     return i;

@@ -13,34 +13,37 @@ namespace convert {
 namespace {
 
 // Writes the characters of a run from position i, which begins one, each after the escape of
-// its plane when the plane changes; gives the position after the last. Eight characters of the
-// run's plane go at once where they can; where they could not, the next eight go one by one.
+// its plane when the plane changes; gives the position after the last. The characters of one
+// plane go up to eight at a time.
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
-    bool in_plane2 = false, first_in_run = true;
-    std::size_t one_by_one = 0; // up to here
+    run_mode plane = run_mode::ascii;
     for (;;) {
-        if (!first_in_run && i >= one_by_one && i + lane_bytes <= text.size()) {
-            std::uint8_t* to = out.reserve(lane_bytes);
-            if (to != nullptr &&
-                fold_eight(text.data() + i, to, in_plane2 ? plane2_base : plane1_base)) {
-                out.advance(lane_bytes);
-                i += lane_bytes;
-                continue;
-            }
-            one_by_one = i + lane_bytes;
-        }
         std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
         if (!(is_big5_lead(b) & is_big5_trail(c)))
             return i;
-        // The plane is picked without a branch: the planes of neighbouring characters follow
-        // no pattern.
         bool plane2 = b >= plane2_base;
+        std::int16_t base = plane2 ? plane2_base : plane1_base;
+        if (plane != (plane2 ? run_mode::plane2 : run_mode::plane1)) {
+            out.put('~', plane2 ? '<' : '>');
+            plane = plane2 ? run_mode::plane2 : run_mode::plane1;
+        }
+        // Eight at a time while all eight are of the plane; at least the character at i is.
+        std::size_t from = i;
+        while (i + lane_bytes <= text.size()) {
+            std::uint8_t* to = out.reserve(lane_bytes);
+            if (to == nullptr)
+                break;
+            std::size_t taken = 2 * fold_pairs(text.data() + i, to, base);
+            out.advance(taken);
+            i += taken;
+            if (taken != lane_bytes)
+                break;
+        }
+        if (i != from)
+            continue;
         std::int16_t first = b, second = c;
-        big5_to_plane(first, second, plane2 ? plane2_base : plane1_base);
-        out.put_escaped(first_in_run | (plane2 != in_plane2), plane2 ? '<' : '>',
-                        static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second));
-        in_plane2 = plane2;
-        first_in_run = false;
+        big5_to_plane(first, second, base);
+        out.put(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second));
         i += 2;
     }
 }

@@ -4,8 +4,8 @@
 // other byte is copied in the ASCII state, a tilde doubled. The pair FE FD is the one exception:
 // in a run it would read "~}" and end the run, so its two bytes are copied unchanged instead.
 #include "chunk.h"
+#include "lanes.h"
 #include "routines.h"
-#include "words.h"
 
 namespace convert {
 
@@ -20,23 +20,28 @@ constexpr bool is_gb_pair(std::uint8_t b, std::uint8_t c) {
 }
 
 // Writes the characters of a run from position i, which begins one; gives the position after
-// the last. A word is taken up to its first byte outside 0xA1 to 0xFE, or its first FE in a
-// lead position, which the byte-wise test then looks at.
+// the last. Sixteen bytes go at once up to the first that lies outside 0xA1 to 0xFE or is an FE
+// in a lead position; the byte-wise test then looks at what follows.
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     for (;;) {
-        if (i + word_bytes <= text.size()) {
-            std::uint64_t word = load_word(text.data() + i);
-            std::uint64_t stops = (~a1_fe_bytes(word) & high_bits) |
-                                  zero_bytes((word ^ 0xFEFEFEFEFEFEFEFE) | odd_bytes);
-            if (stops == 0) {
-                out.put_word(word & ~high_bits, word_bytes);
-                i += word_bytes;
-                continue;
+#if defined(__SSE2__)
+        while (i + lane_bytes <= text.size()) {
+            std::uint8_t* to = out.reserve(lane_bytes);
+            if (to == nullptr)
+                break;
+            lanes16 v = load16(text.data() + i);
+            unsigned stops = (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
+            store16(to, clear_bit7(v));
+            if (stops != 0) {
+                std::size_t pairs = first_lane(stops) & ~std::size_t{1};
+                out.advance(pairs);
+                i += pairs;
+                break;
             }
-            std::size_t pairs = first_marked(stops) & ~std::size_t{1};
-            out.put_word(word & ~high_bits, pairs);
-            i += pairs;
+            out.advance(lane_bytes);
+            i += lane_bytes;
         }
+#endif
         std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
         if (!is_gb_pair(b, c))
             return i;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t block_size = std::size_t{1} << 20;
 constexpr std::size_t chunk_max = 254; // a fold program's chunk, as a line read of 255 takes
+constexpr std::size_t stretch_most = 64 * 1024; // folded at once: its room fits the buffer
 constexpr char maker_notice[] = " (C) 2026 Kiros Authors.";
 static_assert(sizeof maker_notice - 1 == 24);
 
@@ -139,16 +140,23 @@ struct output {
     void commit(const area& a) { used += a.stored; }
 };
 
-// The next stretch of a fold program's input that folds at once: the whole lines that the next
-// 254 bytes hold, or else those 254 bytes, the chunk that a longer line is cut into; 0 when the
-// input must be read further first.
-std::size_t fold_stretch_length(std::span<const std::uint8_t> rest, bool at_end) {
-    std::size_t limit = std::min(rest.size(), chunk_max);
-    const void* line_feed = memrchr(rest.data(), '\n', limit);
-    if (line_feed != nullptr)
-        return static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - rest.data()) +
-               1;
-    return limit == chunk_max || at_end ? limit : 0;
+// The next stretch of a fold program's input that folds at once: the whole lines as far as no
+// line is longer than 254 bytes (up to `most` bytes), or else the first 254 bytes of a longer
+// line, the chunk it is cut into; 0 when the input must be read further first.
+std::size_t fold_stretch_length(std::span<const std::uint8_t> rest, std::size_t most, bool at_end) {
+    std::size_t length = 0;
+    while (length < most) {
+        std::size_t limit = std::min(rest.size() - length, chunk_max);
+        const void* line_feed = memrchr(rest.data() + length, '\n', limit);
+        if (line_feed == nullptr) {
+            if (length == 0 && (limit == chunk_max || at_end))
+                return limit;
+            break;
+        }
+        length =
+            static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - rest.data()) + 1;
+    }
+    return length;
 }
 
 // Gives false when the input could not be read.
@@ -164,7 +172,7 @@ bool fold_input(int in_fd, output& out, fold_text_fn fold) {
         std::span<const std::uint8_t> rest(block,
                                            kept + (got > 0 ? static_cast<std::size_t>(got) : 0));
         while (!rest.empty()) {
-            std::size_t length = fold_stretch_length(rest, at_end);
+            std::size_t length = fold_stretch_length(rest, stretch_most, at_end);
             if (length == 0)
                 break;
             area a = out.tail(fold_room(length));

@@ -10,7 +10,6 @@
 #include "big5_planes.h"
 #include "chunk.h"
 #include "routines.h"
-#include "words.h"
 
 namespace convert {
 
@@ -78,31 +77,29 @@ std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& ou
 
 // Writes the pairs of a run of `plane` from position i up to a pair that needs a second look
 // (one that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for
-// its partner; gives the position reached. Eight pairs go at once where they can; where they
-// could not, the next eight go one by one.
+// its partner; gives the position reached. Pairs go up to eight at a time.
 template <bool lines>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode plane,
                      writer& out) {
     std::int16_t base = plane == run_mode::plane1 ? plane1_base : plane2_base;
-    std::size_t one_by_one = 0; // up to here
-    for (; i + 1 < text.size(); i += 2) {
-        while (i >= one_by_one && i + lane_bytes <= text.size()) {
-            std::uint8_t* to = out.reserve(lane_bytes);
-            if (to == nullptr || !unfold_eight(text.data() + i, to, base)) {
-                one_by_one = i + lane_bytes;
-                break;
+    for (;;) {
+        if (i + lane_bytes <= text.size()) {
+            if (std::uint8_t* to = out.reserve(lane_bytes)) {
+                std::size_t taken = 2 * unfold_pairs(text.data() + i, to, base);
+                out.advance(taken);
+                i += taken;
+                if (taken == lane_bytes)
+                    continue;
             }
-            out.advance(lane_bytes);
-            i += lane_bytes;
         }
         if (i + 1 >= text.size())
-            break;
+            return i;
         std::uint8_t b = text[i], c = text[i + 1];
         if (b == '~' || ends_chunk<lines>(b) || ends_chunk<lines>(c))
-            break;
+            return i;
         put_big5(plane, b, c, out);
+        i += 2;
     }
-    return i;
 }
 
 template <bool lines>

@@ -6,8 +6,8 @@
 // that is still open where the chunk ends is left so, and a byte waiting there for its partner
 // is paired with the chunk's NUL.
 #include "chunk.h"
+#include "lanes.h"
 #include "routines.h"
-#include "words.h"
 
 namespace convert {
 
@@ -56,24 +56,30 @@ std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& ou
 
 // Writes the characters of a run from position i up to a pair that needs a second look (one
 // that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for its
-// partner; gives the position reached.
+// partner; gives the position reached. Sixteen bytes go at once up to the first such byte.
 template <bool lines>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     for (;;) {
-        if (i + word_bytes <= text.size()) {
-            std::uint64_t word = load_word(text.data() + i);
-            std::uint64_t stops = bytes_equal(word, '~');
+#if defined(__SSE2__)
+        while (i + lane_bytes <= text.size()) {
+            std::uint8_t* to = out.reserve(lane_bytes);
+            if (to == nullptr)
+                break;
+            lanes16 v = load16(text.data() + i);
+            unsigned stops = bytes_equal(v, '~');
             if (lines)
-                stops |= bytes_equal(word, '\n') | zero_bytes(word);
-            if (stops == 0) {
-                out.put_word(word | high_bits, word_bytes);
-                i += word_bytes;
-                continue;
+                stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
+            store16(to, set_bit7(v));
+            if (stops != 0) {
+                std::size_t pairs = first_lane(stops) & ~std::size_t{1};
+                out.advance(pairs);
+                i += pairs;
+                break;
             }
-            std::size_t pairs = first_marked(stops) & ~std::size_t{1};
-            out.put_word(word | high_bits, pairs);
-            i += pairs;
+            out.advance(lane_bytes);
+            i += lane_bytes;
         }
+#endif
         if (i + 1 >= text.size())
             return i;
         std::uint8_t b = text[i], c = text[i + 1];
