@@ -34,10 +34,14 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
             if (to == nullptr)
                 break;
             std::size_t taken = 2 * fold_pairs(text.data() + i, to, base);
-            out.advance(taken);
-            i += taken;
-            if (taken != lane_bytes)
+            if (taken != lane_bytes) {
+                out.advance(taken);
+                i += taken;
                 break;
+            }
+            // A constant step, so that the next load need not wait for this one's count.
+            out.advance(lane_bytes);
+            i += lane_bytes;
         }
         if (i != from)
             continue;
