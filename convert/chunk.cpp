@@ -1,4 +1,5 @@
-// The storing rule of an output area, and the chunk routines' view of their arguments.
+// The chunk routines' view of their arguments: the chunk's bytes, and the area opened and
+// closed under the routine contract.
 #include "chunk.h"
 
 #include <algorithm>
@@ -6,14 +7,6 @@
 #include <limits>
 
 namespace convert {
-
-void area::put(std::span<const std::uint8_t> run) {
-    std::size_t fits = std::min(run.size(), room - stored);
-    if (fits != 0)
-        std::memcpy(bytes + stored, run.data(), fits);
-    stored += fits;
-    dropped += run.size() - fits;
-}
 
 std::span<const std::uint8_t> chunk_bytes(const char* chunk) {
     return {reinterpret_cast<const std::uint8_t*>(chunk), std::strlen(chunk)};

@@ -25,20 +25,13 @@
 
 namespace convert {
 
-// An output area under the storing rule.
+// An output area: where bytes go, how many may be stored there, and how many a routine stored
+// and how many it counted as dropped under the storing rule.
 struct area {
     std::uint8_t* bytes = nullptr;
-    std::size_t room = 0; // bytes that may be stored
+    std::size_t room = 0;
     std::size_t stored = 0;
     std::size_t dropped = 0;
-
-    void put(std::uint8_t b) {
-        if (stored < room)
-            bytes[stored++] = b;
-        else
-            ++dropped;
-    }
-    void put(std::span<const std::uint8_t> run);
 };
 
 // Big5 to the seven-bit Big5 form (tradfold) and back (tradunfold).
@@ -66,11 +59,13 @@ constexpr std::size_t fold_room(std::size_t bytes) {
     return 4 * bytes + 2;
 }
 
+// The state of the 7-bit text at a point: outside any run, or in a run of GB2312 characters or
+// of either Big5 plane.
+enum class run_mode : std::uint8_t { ascii, gb, plane1, plane2 };
+
 // Where an unfold routine stands. `held` is set when the last byte it was fed cannot be acted
 // on before the next one is seen: a tilde in the ASCII state, or the first byte of a pair in a
 // run.
-enum class run_mode : std::uint8_t { ascii, gb, plane1, plane2 };
-
 struct unfold_state {
     run_mode mode = run_mode::ascii;
     bool held = false;

@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::size_t block_size = std::size_t{1} << 20;
 constexpr std::size_t chunk_max = 254; // a fold program's chunk, as a line read of 255 takes
-constexpr std::size_t stretch_most = 64 * 1024; // folded at once: its room fits the buffer
+constexpr std::size_t stretch_most = 64 * 1024; // the most a fold program folds at once
+constexpr std::size_t out_size = block_size + 4096;
 constexpr char maker_notice[] = " (C) 2026 Kiros Authors.";
 static_assert(sizeof maker_notice - 1 == 24);
 
@@ -37,8 +38,8 @@ bool is_directory(std::FILE* file) {
 
 // Whether `name` is the regular file that `in` reads, however it is spelled.
 bool is_input_file(std::FILE* in, const char* name) {
-    struct stat input {
-    }, named{};
+    struct stat input {};
+    struct stat named {};
     return fstat(fileno(in), &input) == 0 && S_ISREG(input.st_mode) && stat(name, &named) == 0 &&
            input.st_dev == named.st_dev && input.st_ino == named.st_ino;
 }
@@ -191,6 +192,9 @@ bool fold_input(int in_fd, output& out, fold_text_fn fold) {
 // waiting for its partner, and a NUL it pairs with.
 constexpr std::size_t unfold_margin = 4;
 
+// Whatever room is asked of the output buffer, it holds.
+static_assert(fold_room(stretch_most) <= out_size && block_size + unfold_margin <= out_size);
+
 bool unfold_input(int in_fd, output& out, const converter& program) {
     static std::uint8_t block[block_size];
     unfold_state state;
@@ -221,7 +225,7 @@ int run_converter(const converter& program, int argc, char** argv) {
     std::fprintf(stderr, "%s%s\n", program.name, maker_notice);
     streams files = open_files(argc, argv);
 
-    static std::uint8_t out_block[block_size + 4096];
+    static std::uint8_t out_block[out_size];
     output out;
     out.fd = fileno(files.out);
     out.buffer = out_block;
