@@ -1,5 +1,5 @@
 // Entry point of the `kiros` program.
-#include "program.h"
+#include "kiros/program.h"
 
 int main(int argc, char** argv) {
     return kiros::kiros_main(argc, argv);

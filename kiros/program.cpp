@@ -1,14 +1,15 @@
 // `kiros run PROGRAM [ARG...]`, `kiros show [--plain|--ansi]`, `kiros end`.
-#include "program.h"
+#include "kiros/program.h"
 
-#include "render.h"
-#include "session_file.h"
+#include "kiros/render.h"
+#include "kiros/session_file.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -68,7 +69,13 @@ int show_screen(const SessionFile& file, bool ansi) {
         complain("the session " + file.path() + " is damaged; its screen cannot be shown");
         return 1;
     }
-    std::string text = render(*state, ansi ? RenderMode::ansi : RenderMode::plain);
+    std::string text;
+    try {
+        text = render(*state, ansi ? RenderMode::ansi : RenderMode::plain);
+    } catch (const std::exception& e) {
+        complain(e.what());
+        return 1;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

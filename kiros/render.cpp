@@ -1,5 +1,5 @@
 // The renderer: GB2312 and code page 437 through iconv, PC attributes as ANSI colours.
-#include "render.h"
+#include "kiros/render.h"
 
 #include <array>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Turns a session's screen into text: one line per row, as UTF-8.
 #pragma once
 
-#include "services.h"
+#include "kiros/services.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The text screen: writing characters cell by cell without breaking double-byte pairs.
-#include "screen.h"
+#include "kiros/screen.h"
 
 namespace kiros {
 

@@ -1,5 +1,5 @@
 // The subfunctions of the resident service. Rows and columns count from 0.
-#include "services.h"
+#include "kiros/services.h"
 
 namespace kiros {
 
@@ -10,14 +10,6 @@ std::uint8_t high(std::uint16_t w) {
 }
 std::uint8_t low(std::uint16_t w) {
     return static_cast<std::uint8_t>(w & 0xFF);
-}
-
-void advance_cursor(State& s, int row, int col, int width) {
-    if (!on_screen(row, col))
-        return;
-    int next = row * screen_cols + col + width;
-    s.cursor_row = static_cast<std::uint8_t>(next / screen_cols);
-    s.cursor_col = static_cast<std::uint8_t>(next % screen_cols);
 }
 
 } // namespace
@@ -41,31 +33,20 @@ void serve(Regs& r, State& s) {
     case fn_chinese_off:
         s.chinese = false;
         break;
-    case fn_put_double: {
-        int row = high(r.cx), col = low(r.cx);
+    case fn_put_double:
         // The code arrives in seven-bit form; the screen holds the GB2312 bytes.
-        auto first = static_cast<std::uint8_t>(high(r.dx) | 0x80);
-        auto second = static_cast<std::uint8_t>(low(r.dx) | 0x80);
-        bool fits = on_screen(row, col + 1);
-        put_double(s.screen, row, col, low(r.si), first, second);
-        if (fits)
-            advance_cursor(s, row, col, 2);
+        put_double(s.screen, high(r.cx), low(r.cx), low(r.si),
+                   static_cast<std::uint8_t>(high(r.dx) | 0x80),
+                   static_cast<std::uint8_t>(low(r.dx) | 0x80));
         break;
-    }
-    case fn_put_single: {
-        int row = high(r.cx), col = low(r.cx);
-        put_single(s.screen, row, col, high(r.dx), low(r.dx));
-        advance_cursor(s, row, col, 1);
+    case fn_put_single:
+        put_single(s.screen, high(r.cx), low(r.cx), high(r.dx), low(r.dx));
         break;
-    }
     case fn_clear:
         clear_screen(s.screen);
-        s.cursor_row = 0;
-        s.cursor_col = 0;
         break;
-    case fn_status:
-        r.ax = s.chinese ? 1 : 0;
-        r.cx = static_cast<std::uint16_t>(s.cursor_row << 8 | s.cursor_col);
+    case fn_reset:
+        s = State{};
         break;
     default:
         break;

@@ -2,7 +2,7 @@
 // as pure functions over a register record and the session's state.
 #pragma once
 
-#include "screen.h"
+#include "kiros/screen.h"
 
 #include <cstdint>
 
@@ -21,8 +21,8 @@ enum Subfunction : std::uint16_t {
     fn_chinese_off = 3,   // leave it: every cell shows as its code page 437 byte
     fn_put_double = 4,    // CH row, CL column, DH/DL seven-bit code, SI attribute
     fn_put_single = 5,    // CH row, CL column, DH attribute, DL character
-    fn_clear = 6,         // blank the screen, cursor to 0,0
-    fn_status = 7,        // AX = 1 in Chinese mode else 0, CH/CL = cursor
+    fn_clear = 6,         // blank the screen
+    fn_reset = 7,         // blank the screen and leave Chinese mode: a fresh session
 };
 
 struct Regs {
@@ -32,9 +32,6 @@ struct Regs {
 struct State {
     Screen screen;
     bool chinese = false;
-    // The position after the last character written (row 25 once the screen is full).
-    std::uint8_t cursor_row = 0;
-    std::uint8_t cursor_col = 0;
 };
 
 bool is_kiros_call(const Regs& r);

@@ -1,5 +1,5 @@
 // Session bytes: every field is checked before any of it is believed.
-#include "session.h"
+#include "kiros/session.h"
 
 #include <bit>
 #include <cstring>
@@ -10,10 +10,6 @@ static_assert(std::endian::native == std::endian::little,
               "the session layout is stored in host order");
 
 namespace {
-
-bool cursor_ok(std::uint8_t row, std::uint8_t col) {
-    return (row < screen_rows && col < screen_cols) || (row == screen_rows && col == 0);
-}
 
 // Every lead has its trail right after it on the same row, and every trail its lead.
 bool pairs_ok(const SessionRecord& r) {
@@ -40,13 +36,11 @@ std::optional<State> load_session(std::span<const std::uint8_t> bytes, std::uint
     SessionRecord r;
     std::memcpy(&r, bytes.data(), sizeof r);
     if (r.magic != session_magic || r.version != session_version || r.reserved != 0 ||
-        r.size != sizeof(SessionRecord) || r.owner != owner || r.chinese > 1 || r.reserved2 != 0 ||
-        !cursor_ok(r.cursor_row, r.cursor_col) || !pairs_ok(r))
+        r.size != sizeof(SessionRecord) || r.owner != owner || r.chinese > 1 ||
+        r.reserved2 != std::array<std::uint8_t, 3>{} || !pairs_ok(r))
         return std::nullopt;
     State s;
     s.chinese = r.chinese != 0;
-    s.cursor_row = r.cursor_row;
-    s.cursor_col = r.cursor_col;
     for (std::size_t i = 0; i < s.screen.cells.size(); ++i)
         s.screen.cells[i] =
             Cell{r.cells[i].ch, r.cells[i].attr, static_cast<Half>(r.cells[i].half)};
@@ -60,8 +54,6 @@ SessionBytes store_session(const State& state, std::uint32_t owner) {
     r.size = sizeof(SessionRecord);
     r.owner = owner;
     r.chinese = state.chinese ? 1 : 0;
-    r.cursor_row = state.cursor_row;
-    r.cursor_col = state.cursor_col;
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
         const Cell& c = state.screen.cells[i];
         r.cells[i] = SessionCell{c.ch, c.attr, static_cast<std::uint8_t>(c.half)};

@@ -2,7 +2,7 @@
 // Loading is a pure function over bytes: anything damaged or foreign gives no state.
 #pragma once
 
-#include "services.h"
+#include "kiros/services.h"
 
 #include <array>
 #include <cstdint>
@@ -25,13 +25,11 @@ struct SessionCell {
 struct SessionRecord {
     std::array<char, 8> magic;
     std::uint16_t version;
-    std::uint16_t reserved; // 0
-    std::uint32_t size;     // sizeof(SessionRecord)
-    std::uint32_t owner;    // user id of the user who started the session
-    std::uint8_t chinese;   // 0 or 1
-    std::uint8_t cursor_row;
-    std::uint8_t cursor_col;
-    std::uint8_t reserved2; // 0
+    std::uint16_t reserved;                // 0
+    std::uint32_t size;                    // sizeof(SessionRecord)
+    std::uint32_t owner;                   // user id of the user who started the session
+    std::uint8_t chinese;                  // 0 or 1
+    std::array<std::uint8_t, 3> reserved2; // 0
     std::array<SessionCell, screen_rows * screen_cols> cells;
 };
 #pragma pack(pop)

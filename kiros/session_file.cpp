@@ -1,7 +1,7 @@
 // Session files on disk: private folder, 0600 files, a lock for the session's holder.
-#include "session_file.h"
+#include "kiros/session_file.h"
 
-#include "session.h"
+#include "kiros/session.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,7 +7,7 @@
 // (stale): it can still be shown, but a program no longer finds KIROS in it.
 #pragma once
 
-#include "services.h"
+#include "kiros/services.h"
 
 #include <optional>
 #include <string>

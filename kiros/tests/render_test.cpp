@@ -1,5 +1,5 @@
 // The renderer: GB2312 pairs and code page 437 cells as UTF-8, rows trimmed, ANSI colours.
-#include "render.h"
+#include "kiros/render.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

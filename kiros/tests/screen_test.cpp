@@ -1,5 +1,5 @@
 // The text screen: positions kept inside it, double-byte pairs never left broken.
-#include "screen.h"
+#include "kiros/screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The subfunctions as KIROS receives them: registers in, registers and screen out.
-#include "services.h"
+#include "kiros/services.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +43,11 @@ TEST(Services, InstallationCheckAndVersionAnswerInAx) {
     EXPECT_EQ(r.ax, kiros_version);
 }
 
-TEST(Services, ChineseModeAndStatus) {
+TEST(Services, ChineseModeOnAndOff) {
     State s;
-    Regs r = call(fn_status);
-    serve(r, s);
-    EXPECT_EQ(r.ax, 0);
-    r = call(fn_chinese_on);
+    Regs r = call(fn_chinese_on);
     serve(r, s);
     EXPECT_TRUE(s.chinese);
-    r = call(fn_status);
-    serve(r, s);
-    EXPECT_EQ(r.ax, 1);
     r = call(fn_chinese_off);
     serve(r, s);
     EXPECT_FALSE(s.chinese);
@@ -71,9 +65,6 @@ TEST(Services, PutDoubleStoresTheGb2312BytesOfTheSevenBitCode) {
     EXPECT_EQ(trail.attr, 0x4E);
     EXPECT_EQ(lead.half, Half::lead);
     EXPECT_EQ(trail.half, Half::trail);
-    r = call(fn_status);
-    serve(r, s);
-    EXPECT_EQ(r.cx, 0x0522); // the cursor is after the character
 }
 
 TEST(Services, PutSingleTakesAttributeFromDhAndAllEightBitsOfDl) {
@@ -84,11 +75,6 @@ TEST(Services, PutSingleTakesAttributeFromDhAndAllEightBitsOfDl) {
     EXPECT_EQ(c.ch, 0xBA);
     EXPECT_EQ(c.attr, 0x4E);
     EXPECT_EQ(c.half, Half::single);
-    r = call(fn_put_single, 0x184F, 0x0741); // the last cell: the cursor leaves the screen
-    serve(r, s);
-    r = call(fn_status);
-    serve(r, s);
-    EXPECT_EQ(r.cx, 0x1900);
 }
 
 TEST(Services, WritesOutsideTheScreenChangeNothing) {
@@ -103,21 +89,21 @@ TEST(Services, WritesOutsideTheScreenChangeNothing) {
         }
         for (const Cell& c : s.screen.cells)
             ASSERT_TRUE(c.ch == ' ' && c.attr == 0x07 && c.half == Half::single) << cx;
-        EXPECT_EQ(s.cursor_row, 0);
-        EXPECT_EQ(s.cursor_col, 0);
     }
 }
 
-TEST(Services, ClearBlanksTheScreenAndHomesTheCursor) {
-    State s;
-    Regs r = call(fn_put_single, 0x0A0A, 0x4E41);
-    serve(r, s);
-    r = call(fn_clear);
-    serve(r, s);
-    EXPECT_EQ(cell_at(s.screen, 10, 10).ch, ' ');
-    EXPECT_EQ(cell_at(s.screen, 10, 10).attr, 0x07);
-    EXPECT_EQ(s.cursor_row, 0);
-    EXPECT_EQ(s.cursor_col, 0);
+TEST(Services, ClearKeepsTheModeResetDropsIt) {
+    for (std::uint16_t fn : {fn_clear, fn_reset}) {
+        State s;
+        s.chinese = true;
+        Regs r = call(fn_put_double, 0x0A0A, 0x3021, 0x4E);
+        serve(r, s);
+        r = call(fn);
+        serve(r, s);
+        for (const Cell& c : s.screen.cells)
+            ASSERT_TRUE(c.ch == ' ' && c.attr == 0x07 && c.half == Half::single) << fn;
+        EXPECT_EQ(s.chinese, fn == fn_clear);
+    }
 }
 
 TEST(Services, UnknownSubfunctionsChangeNothing) {

@@ -1,7 +1,7 @@
 // Session files: the private folder, holding a session, and refusing what is not safe.
-#include "session_file.h"
+#include "kiros/session_file.h"
 
-#include "session.h"
+#include "kiros/session.h"
 #include "temp_dir.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Session bytes: the fixed layout, and every kind of damage refused.
-#include "session.h"
+#include "kiros/session.h"
 
 #include <cstring>
 #include <functional>
@@ -13,8 +13,6 @@ constexpr std::uint32_t owner = 1000;
 State sample_state() {
     State s;
     s.chinese = true;
-    s.cursor_row = 9;
-    s.cursor_col = 43;
     put_double(s.screen, 5, 32, 0x4E, 0xBA, 0xC3);
     put_single(s.screen, 24, 79, 0x1F, 0xC9);
     return s;
@@ -26,8 +24,6 @@ TEST(Session, StoresAndLoadsTheWholeState) {
     std::optional<State> back = load_session(bytes, owner);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->chinese);
-    EXPECT_EQ(back->cursor_row, 9);
-    EXPECT_EQ(back->cursor_col, 43);
     for (std::size_t i = 0; i < s.screen.cells.size(); ++i) {
         ASSERT_EQ(back->screen.cells[i].ch, s.screen.cells[i].ch) << i;
         ASSERT_EQ(back->screen.cells[i].attr, s.screen.cells[i].attr) << i;
@@ -40,7 +36,7 @@ TEST(Session, LayoutIsFixedAndLittleEndian) {
     EXPECT_EQ(b.size(), 6024u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()), 8), "KIROSSES");
     const std::uint8_t header[] = {0x01, 0x00, 0x00, 0x00, 0x88, 0x17, 0x00, 0x00,
-                                   0x04, 0x03, 0x02, 0x01, 0x01, 0x09, 0x2B, 0x00};
+                                   0x04, 0x03, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(b.data() + 8, header, sizeof header), 0);
     std::size_t cell = 24 + 3 * (5 * 80 + 32); // row 5, column 32
     EXPECT_EQ(b[cell], 0xBA);
@@ -69,10 +65,8 @@ TEST(Session, RefusesDamagedOrForeignBytes) {
         {"size field", [](auto& b) { b[12] = 0x87; }},
         {"other owner", [](auto& b) { b[16] ^= 1; }},
         {"mode", [](auto& b) { b[20] = 2; }},
-        {"cursor row", [](auto& b) { b[21] = 26; }},
-        {"cursor column", [](auto& b) { b[22] = 80; }},
-        {"cursor past the end", [](auto& b) { b[21] = 25, b[22] = 1; }},
         {"reserved2", [](auto& b) { b[23] = 1; }},
+        {"reserved2 first", [](auto& b) { b[21] = 1; }},
         {"half value", [&](auto& b) { b[half_at(0, 0)] = 3; }},
         {"lone trail", [&](auto& b) { b[half_at(1, 1)] = 2; }},
         {"lead without trail", [&](auto& b) { b[half_at(1, 1)] = 1; }},
@@ -87,13 +81,6 @@ TEST(Session, RefusesDamagedOrForeignBytes) {
         EXPECT_FALSE(load_session(b, owner)) << d.what;
     }
     EXPECT_FALSE(load_session(good, owner + 1)) << "foreign";
-}
-
-TEST(Session, AcceptsTheCursorAfterAFullScreen) {
-    State s;
-    s.cursor_row = 25;
-    SessionBytes b = store_session(s, owner);
-    EXPECT_TRUE(load_session(b, owner));
 }
 
 } // namespace
