@@ -135,15 +135,16 @@ std::optional<SessionFile> create_session(const std::string& dir, std::string& e
         SessionBytes bytes = store_session(State{}, geteuid());
         bool made = fchmod(fd, 0600) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
                     write_all(fd, bytes.data(), bytes.size(), 0);
-        int link_error = made && link(fresh.c_str(), name.c_str()) != 0 ? errno : 0;
-        int saved = errno;
+        bool named = made && link(fresh.c_str(), name.c_str()) == 0;
+        int failure = errno;
         unlink(fresh.c_str());
-        if (made && link_error == 0)
+        if (named)
             return file;
-        if (link_error != EEXIST) {
-            error = "cannot write a session in " + dir + ": " + std::strerror(saved);
+        if (!made || failure != EEXIST) {
+            error = "cannot write a session in " + dir + ": " + std::strerror(failure);
             return std::nullopt;
         }
+        // The name is taken (by a session of long ago): try another.
     }
     error = "cannot find a free session name in " + dir;
     return std::nullopt;
