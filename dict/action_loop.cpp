@@ -37,7 +37,7 @@ int read_failed() {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int action_loop() {
     while (read_line()) {
@@ -53,8 +53,7 @@ int action_loop() {
         return read_failed();
 
     if (G.direct_transl != 0) {
-        std::fputs("ERROR: Direct translation tables are not supported by this version.\n",
-                   G.err);
+        std::fputs("ERROR: Direct translation tables are not supported by this version.\n", G.err);
         return 1;
     }
 
@@ -75,4 +74,4 @@ int action_loop() {
     return kCompile;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -42,4 +42,4 @@ int add_entry(const char* entry, std::span<const std::uint8_t> list) {
     return result;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -9,9 +9,11 @@ namespace {
 
 constexpr std::uint8_t kReferenceStart = 0xFA;
 
-bool lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+bool lower_letter(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
-}  // namespace
+} // namespace
 
 int add_entry_al(const char* entry, std::span<const std::uint8_t> list) {
     std::uint16_t llen = 0;
@@ -37,4 +39,4 @@ int add_entry_al(const char* entry, std::span<const std::uint8_t> list) {
     return result;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -31,7 +31,7 @@ int refuse(const char* format, const char* entry) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int add_entry_ns(std::uint16_t llen, const char* entry, std::span<const std::uint8_t> list) {
     const std::uint8_t* key = reinterpret_cast<const std::uint8_t*>(entry);
@@ -84,4 +84,4 @@ int add_entry_ns(std::uint16_t llen, const char* entry, std::span<const std::uin
     return 1;
 }
 
-}  // namespace lex
+} // namespace lex

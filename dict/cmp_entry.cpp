@@ -42,4 +42,4 @@ int cmp_entry(const std::uint16_t* a, const std::uint16_t* b) {
     return *a < *b ? -1 : 1;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -19,18 +19,19 @@ bool consecutive(const std::uint8_t* a, const std::uint8_t* b) {
     return a[0] == b[0] && a[1] != 0xFF && b[1] == a[1] + 1;
 }
 
-}  // namespace
+} // namespace
 
 std::size_t compress_codes(std::span<const std::uint8_t> codes, std::span<std::uint8_t> out) {
     const std::size_t n = codes.size() / 2;
     const std::uint8_t* c = codes.data();
     std::size_t o = 0;
-    std::size_t literal_at = 0;  // position of the open literal group's count byte
+    std::size_t literal_at = 0; // position of the open literal group's count byte
     std::size_t literal_len = 0;
     out[o++] = kCompressedStart;
     for (std::size_t i = 0; i < n;) {
         std::size_t run = 1;
-        while (i + run < n && run < kMaxRun && consecutive(c + 2 * (i + run - 1), c + 2 * (i + run)))
+        while (i + run < n && run < kMaxRun &&
+               consecutive(c + 2 * (i + run - 1), c + 2 * (i + run)))
             run++;
         if (run >= 2) {
             out[o++] = static_cast<std::uint8_t>(0x80 + run);
@@ -53,4 +54,4 @@ std::size_t compress_codes(std::span<const std::uint8_t> codes, std::span<std::u
     return o;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -21,4 +21,4 @@ constexpr std::size_t compressed_size_limit(std::size_t ncodes) {
     return 1 + (ncodes + 124) / 125 + 2 * ncodes + 1;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -13,12 +13,12 @@ static_assert(std::endian::native == std::endian::little,
 
 // The file header: 48 bytes at file offset 0.
 struct DICTFILE_HEADER {
-    char dict_id[4];              // "KRLX"
-    char version_s[4];            // "2.30", no terminator
-    std::uint8_t copyright[32];   // 0A 0D, the notice, 0A 0D, then zero bytes
-    std::int16_t eof;             // 0x1A, so that TYPE stops before the binary part
-    std::int16_t version_n;       // 0x0230
-    std::int16_t struct_size;     // 48
+    char dict_id[4];            // "KRLX"
+    char version_s[4];          // "2.30", no terminator
+    std::uint8_t copyright[32]; // 0A 0D, the notice, 0A 0D, then zero bytes
+    std::int16_t eof;           // 0x1A, so that TYPE stops before the binary part
+    std::int16_t version_n;     // 0x0230
+    std::int16_t struct_size;   // 48
     std::int16_t spare;
 };
 static_assert(sizeof(DICTFILE_HEADER) == 48);
@@ -29,8 +29,8 @@ static_assert(offsetof(DICTFILE_HEADER, spare) == 46);
 // The dictionary header: 32 bytes at file offset 48. Offsets inside a dictionary count
 // from its first byte.
 struct DICT_HEADER {
-    std::int32_t nextdict_ptr;  // size of the dictionary: header, index and data area
-    std::int16_t header_size;   // 32
+    std::int32_t nextdict_ptr; // size of the dictionary: header, index and data area
+    std::int16_t header_size;  // 32
     std::int16_t entry_cnt;
     std::int16_t data_start;
     std::uint8_t code_type;
@@ -39,7 +39,7 @@ struct DICT_HEADER {
     std::uint8_t bit_flags;
     std::uint8_t bit_flag2;
     std::uint8_t format_options;
-    char dict_name[8];  // space-padded, no terminator
+    char dict_name[8]; // space-padded, no terminator
     std::uint8_t spare[8];
 };
 static_assert(sizeof(DICT_HEADER) == 32);
@@ -72,4 +72,4 @@ inline constexpr std::int16_t kFileHeaderSize = 48;
 inline constexpr char kNotice[] = "(C) 2026 Kiros Authors.";
 static_assert(sizeof kNotice - 1 <= 27);
 
-}  // namespace lex
+} // namespace lex

@@ -33,4 +33,4 @@ void fill_headers() {
     h.nextdict_ptr = std::int32_t{h.data_start} + G.ETI;
 }
 
-}  // namespace lex
+} // namespace lex

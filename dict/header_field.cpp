@@ -10,7 +10,9 @@ namespace lex {
 
 namespace {
 
-void set_code_type() { G.header.code_type = static_cast<std::uint8_t>(parse_number(G.v)); }
+void set_code_type() {
+    G.header.code_type = static_cast<std::uint8_t>(parse_number(G.v));
+}
 
 // Eight bytes, left-justified and space-padded; a longer name keeps its first eight.
 void set_dict_name() {
@@ -19,9 +21,13 @@ void set_dict_name() {
         G.header.dict_name[i] = i < n ? G.v[i] : ' ';
 }
 
-void set_access_char() { G.header.access_char = static_cast<std::uint8_t>(G.v[0]); }
+void set_access_char() {
+    G.header.access_char = static_cast<std::uint8_t>(G.v[0]);
+}
 
-void set_sort_flag() { G.header.sort_flag = static_cast<std::uint8_t>(parse_number(G.v)); }
+void set_sort_flag() {
+    G.header.sort_flag = static_cast<std::uint8_t>(parse_number(G.v));
+}
 
 // The flag keywords only ever set their bit: a later 0 does not clear it.
 void set_flag(std::uint8_t bit) {
@@ -40,7 +46,9 @@ void set_last_choice() {
         G.header.bit_flags |= kLastChoiceFlag;
 }
 
-void set_direct_transl() { G.direct_transl = static_cast<std::int16_t>(parse_number(G.v)); }
+void set_direct_transl() {
+    G.direct_transl = static_cast<std::int16_t>(parse_number(G.v));
+}
 
 struct Keyword {
     std::string_view name;
@@ -62,7 +70,7 @@ constexpr Keyword keywords[] = {
     {"direct_transl", set_direct_transl},
 };
 
-}  // namespace
+} // namespace
 
 int header_field() {
     // A key field longer than its buffer matches no keyword; the message shows it whole.
@@ -82,4 +90,4 @@ int header_field() {
     return 0;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -22,4 +22,4 @@ int print_entry(std::uint16_t p);
 // Prints every entry in the order of `EP`.
 void print_entries();
 
-}  // namespace lex
+} // namespace lex

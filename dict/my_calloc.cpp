@@ -23,4 +23,4 @@ void alloc_store() {
         G.EP = std::span(static_cast<std::uint16_t*>(my_calloc(kMaxEntries, 2)), kMaxEntries);
 }
 
-}  // namespace lex
+} // namespace lex

@@ -18,4 +18,4 @@ int cmp_entry(const std::uint16_t* a, const std::uint16_t* b);
 int cmp_entry_key1(const std::uint16_t* a, const std::uint16_t* b);
 int cmp_entry_key8(const std::uint16_t* a, const std::uint16_t* b);
 
-}  // namespace lex
+} // namespace lex

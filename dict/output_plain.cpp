@@ -25,4 +25,4 @@ int output_plain() {
     return 1;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -20,4 +20,4 @@ std::int32_t parse_number(const char* text) {
     return static_cast<std::int32_t>(n);
 }
 
-}  // namespace lex
+} // namespace lex

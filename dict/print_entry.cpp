@@ -31,4 +31,4 @@ void print_entries() {
         print_entry(G.EP[i]);
 }
 
-}  // namespace lex
+} // namespace lex

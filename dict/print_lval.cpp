@@ -16,4 +16,4 @@ std::uint16_t print_lval(std::span<const std::uint8_t> data, std::uint16_t p) {
     return p;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -15,7 +15,7 @@ void print_size(std::FILE* out, int format, bool unusable, std::int32_t size) {
         std::fprintf(out, "Size in format %02d:    %5ld\n", format, static_cast<long>(size));
 }
 
-}  // namespace
+} // namespace
 
 void print_report(std::int32_t file_size) {
     std::FILE* out = G.out;
@@ -55,4 +55,4 @@ void print_report(std::int32_t file_size) {
     }
 }
 
-}  // namespace lex
+} // namespace lex

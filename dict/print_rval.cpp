@@ -39,7 +39,7 @@ std::size_t print_compressed(std::span<const std::uint8_t> data, std::size_t p) 
     return p;
 }
 
-}  // namespace
+} // namespace
 
 std::uint16_t print_rval(std::span<const std::uint8_t> data, std::uint16_t p) {
     if (G.options & kSevenBitValues) {
@@ -61,4 +61,4 @@ std::uint16_t print_rval(std::span<const std::uint8_t> data, std::uint16_t p) {
     return p;
 }
 
-}  // namespace lex
+} // namespace lex

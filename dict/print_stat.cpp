@@ -9,6 +9,8 @@
 
 namespace lex {
 
-void print_stat() { print_report(filesize_of(dos::pc(), G.outfilename)); }
+void print_stat() {
+    print_report(filesize_of(dos::pc(), G.outfilename));
+}
 
-}  // namespace lex
+} // namespace lex

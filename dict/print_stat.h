@@ -7,4 +7,4 @@ namespace lex {
 // report (`print_report`).
 void print_stat();
 
-}  // namespace lex
+} // namespace lex

@@ -49,7 +49,7 @@ void build_seven_bit(const std::uint8_t* v, std::size_t len) {
     G.wlen = static_cast<std::uint16_t>(len);
 }
 
-}  // namespace
+} // namespace
 
 void process_rvalue() {
     const std::uint8_t* v = reinterpret_cast<const std::uint8_t*>(G.v);
@@ -89,4 +89,4 @@ void process_rvalue() {
     }
 }
 
-}  // namespace lex
+} // namespace lex

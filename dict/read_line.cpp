@@ -26,4 +26,4 @@ int read_line() {
     return n > 0 && !G.src_error;
 }
 
-}  // namespace lex
+} // namespace lex

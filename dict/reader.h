@@ -25,10 +25,10 @@ std::int32_t parse_number(const char* text);
 int header_field();
 
 // What `action_loop` tells the driver.
-inline constexpr int kCompile = -1;  // go on: sort, write, report
+inline constexpr int kCompile = -1; // go on: sort, write, report
 
 // Reads the header section, then the entry section, storing every entry. Returns
 // `kCompile`, or the exit status when the run must end at once.
 int action_loop();
 
-}  // namespace lex
+} // namespace lex

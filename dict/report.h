@@ -10,4 +10,4 @@ namespace lex {
 // format used does not suit the data.
 void print_report(std::int32_t file_size);
 
-}  // namespace lex
+} // namespace lex

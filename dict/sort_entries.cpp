@@ -11,4 +11,4 @@ void sort_entries() {
               [](const std::uint16_t& a, const std::uint16_t& b) { return cmp_entry(&a, &b) < 0; });
 }
 
-}  // namespace lex
+} // namespace lex

@@ -10,7 +10,9 @@ namespace lex {
 
 namespace {
 
-bool ends_field(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+bool ends_field(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
 
 // Copies the field at `pos` into `field` (cut to its capacity, never past it) and
 // returns the position after it in the line.
@@ -30,7 +32,7 @@ std::size_t take_field(std::size_t pos, std::span<char> field, int i) {
     return pos;
 }
 
-}  // namespace
+} // namespace
 
 int split() {
     if (G.s[0] == '#')
@@ -42,4 +44,4 @@ int split() {
     return 1;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -17,4 +17,4 @@ void reset_globals() {
     G.EP = ep;
 }
 
-}  // namespace lex
+} // namespace lex

@@ -11,12 +11,12 @@
 
 namespace lex {
 
-inline constexpr std::size_t kLineSize = 1024;  // a source line: at most 1023 characters
-inline constexpr std::size_t kKeySize = 40;     // key field: at most 39 bytes
-inline constexpr std::size_t kOperSize = 20;    // operator field: at most 19 bytes
-inline constexpr std::size_t kChoiceSize = 20;  // last-choice field: at most 19 bytes
+inline constexpr std::size_t kLineSize = 1024; // a source line: at most 1023 characters
+inline constexpr std::size_t kKeySize = 40;    // key field: at most 39 bytes
+inline constexpr std::size_t kOperSize = 20;   // operator field: at most 19 bytes
+inline constexpr std::size_t kChoiceSize = 20; // last-choice field: at most 19 bytes
 
-inline constexpr std::size_t kBufSize = 65520;  // the data area: offsets stay 16-bit
+inline constexpr std::size_t kBufSize = 65520; // the data area: offsets stay 16-bit
 inline constexpr std::size_t kMaxEntries = 15000;
 
 // A value field holds at most 511 codes. The compressed form of such a value, made of
@@ -29,9 +29,9 @@ inline constexpr std::size_t kWSize = kMaxEncoded + 1;
 // Why the current value cannot be stored, found while encoding it.
 enum class RvalFault : std::uint8_t {
     none,
-    empty_list,  // an LB_List value without a complete code
-    too_long,    // more codes than the form's count byte holds
-    byte_80,     // the seven-bit form would turn a byte 0x80 into the end mark 0x00
+    empty_list, // an LB_List value without a complete code
+    too_long,   // more codes than the form's count byte holds
+    byte_80,    // the seven-bit form would turn a byte 0x80 into the end mark 0x00
 };
 
 struct Globals {
@@ -97,6 +97,8 @@ extern Globals G;
 void reset_globals();
 
 // Whether every entry record carries a last-choice byte: exactly when the header says so.
-inline bool has_last_choice() { return (G.header.bit_flags & kLastChoiceFlag) != 0; }
+inline bool has_last_choice() {
+    return (G.header.bit_flags & kLastChoiceFlag) != 0;
+}
 
-}  // namespace lex
+} // namespace lex

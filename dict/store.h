@@ -28,4 +28,4 @@ int add_entry_al(const char* entry, std::span<const std::uint8_t> list);
 // when stored, 0 after its message when refused; a refusal changes nothing in the store.
 int add_entry_ns(std::uint16_t llen, const char* entry, std::span<const std::uint8_t> list);
 
-}  // namespace lex
+} // namespace lex

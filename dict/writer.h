@@ -7,9 +7,9 @@ namespace lex {
 void fill_headers();
 
 // What `output_binary` tells the driver.
-inline constexpr int kWritten = 1;   // the file is written
-inline constexpr int kNotWritten = 0;  // not (fully) written; the report still follows
-inline constexpr int kRefused = -1;  // the format cannot be written: end with status 1
+inline constexpr int kWritten = 1;    // the file is written
+inline constexpr int kNotWritten = 0; // not (fully) written; the report still follows
+inline constexpr int kRefused = -1;   // the format cannot be written: end with status 1
 
 // Writes the dictionary under `outfilename` in the layout that `options` bit 0 selects.
 int output_binary();
@@ -17,4 +17,4 @@ int output_binary();
 // Writes the plain layout: headers, index, data area. Returns 1, or 0 after its message.
 int output_plain();
 
-}  // namespace lex
+} // namespace lex

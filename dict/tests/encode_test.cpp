@@ -14,7 +14,8 @@ class EncodeTest : public DictTest {
     // Encodes the value bytes `value` with `op` under `options`; returns the stored bytes.
     Bytes encode(const Bytes& value, std::uint16_t options, const char* op = "=") {
         std::memset(G.v, 0, sizeof G.v);
-        std::memcpy(G.v, value.data(), value.size());
+        if (!value.empty())
+            std::memcpy(G.v, value.data(), value.size());
         std::strcpy(G.u, op);
         G.options = options;
         lex::process_rvalue();
@@ -83,7 +84,7 @@ TEST_F(EncodeTest, LiteralGroupsHoldAtMost125Codes) {
     Bytes v;
     for (int i = 0; i < 130; i++) {
         v.push_back(0xB0);
-        v.push_back(static_cast<std::uint8_t>(0xA1 + 2 * (i % 40)));  // never consecutive
+        v.push_back(static_cast<std::uint8_t>(0xA1 + 2 * (i % 40))); // never consecutive
     }
     Bytes w = encode(v, 4);
     EXPECT_EQ(G.rc, 5);
@@ -162,5 +163,5 @@ TEST_F(EncodeTest, SevenBitFormRefusesAByte80BeforeTheLast) {
     EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
 }
 
-}  // namespace
-}  // namespace lextest
+} // namespace
+} // namespace lextest

@@ -27,7 +27,9 @@ inline Bytes hex(const std::string& text) {
     return out;
 }
 
-inline std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+inline std::string str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 // A stream whose bytes can be read back as a string.
 class Capture {
@@ -97,4 +99,4 @@ class DictTest : public ::testing::Test {
     Capture err;
 };
 
-}  // namespace lextest
+} // namespace lextest

@@ -65,7 +65,7 @@ TEST_F(ListingTest, StaysInsideTheData) {
         EXPECT_EQ(out.text(), printed);
     }
     SetUp();
-    Bytes key = hex("61 62");  // no end mark
+    Bytes key = hex("61 62"); // no end mark
     EXPECT_EQ(lex::print_lval(key, 0), 2);
     EXPECT_EQ(out.text(), "ab");
 }
@@ -83,5 +83,5 @@ TEST_F(ListingTest, ReturnsTheOffsetAfterTheValue) {
     }
 }
 
-}  // namespace
-}  // namespace lextest
+} // namespace
+} // namespace lextest

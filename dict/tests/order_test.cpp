@@ -87,11 +87,11 @@ TEST_F(OrderTest, KeyComparisonsByTable) {
     struct Case {
         const char* a;
         const char* b;
-        int key1;  // seven-bit form
+        int key1; // seven-bit form
     };
     const Case cases[] = {
-        {"a", "a", 0}, {"a", "ab", -1}, {"ab", "a", 1}, {"ab", "ac", -1},
-        {"b", "abc", 1}, {"B", "a", -1}, {"a1", "aa", -1},
+        {"a", "a", 0},   {"a", "ab", -1}, {"ab", "a", 1},   {"ab", "ac", -1},
+        {"b", "abc", 1}, {"B", "a", -1},  {"a1", "aa", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " " + c.b);
@@ -112,5 +112,5 @@ TEST_F(OrderTest, KeyComparisonsByTable) {
     }
 }
 
-}  // namespace
-}  // namespace lextest
+} // namespace
+} // namespace lextest

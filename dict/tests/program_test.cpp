@@ -50,7 +50,8 @@ TEST_F(LexforgeRun, MissingSource) {
 }
 
 TEST_F(LexforgeRun, CompletedCompile) {
-    auto r = compile("dictionary_name = ABC\nENTRY_BEGIN:\nb = \xB0\xA1\na|ab = \xC0\xC1\xB0\xA2\n");
+    auto r =
+        compile("dictionary_name = ABC\nENTRY_BEGIN:\nb = \xB0\xA1\na|ab = \xC0\xC1\xB0\xA2\n");
     EXPECT_EQ(r.status, 1) << "1 after a completed compile";
     EXPECT_EQ(r.err, kBanner);
     EXPECT_EQ(r.out, "Total entries:            3\n"
@@ -72,9 +73,10 @@ TEST_F(LexforgeRun, CompletedCompile) {
     ASSERT_EQ(file.size(), 101u);
     EXPECT_EQ(file.substr(0, 4), "KRLX");
     EXPECT_EQ(file.substr(64, 8), "ABC     ");
-    EXPECT_EQ(file.substr(80), std::string("\x04\x00\x0A\x00\x00\x00"
-                                           "\xE2\x01\xB0\xA1\xE1\x02\xC0\xC1\xB0\xA2\x61\xE2\xFA\x05\x00",
-                                           21));
+    EXPECT_EQ(file.substr(80),
+              std::string("\x04\x00\x0A\x00\x00\x00"
+                          "\xE2\x01\xB0\xA1\xE1\x02\xC0\xC1\xB0\xA2\x61\xE2\xFA\x05\x00",
+                          21));
 }
 
 TEST_F(LexforgeRun, InvalidHeaderFieldWritesNothing) {
@@ -164,4 +166,4 @@ TEST_F(LexforgeRun, LargestDictionary) {
     EXPECT_EQ(r.err, kBanner + "ERROR: Max Entry Exceeded at entry zz (15000)\n");
 }
 
-}  // namespace
+} // namespace

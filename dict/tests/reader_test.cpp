@@ -52,8 +52,8 @@ TEST_F(DictTest, SplitNeverOverrunsAField) {
 
 TEST_F(DictTest, ParseNumber) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"5", 5}, {"  42", 42}, {"-7", -7}, {"+9", 9}, {"12ab", 12}, {"ab", 0}, {"", 0},
-        {"260", 260}, {"4294967297", 1},  // low 32 bits of a longer number
+        {"5", 5},  {"  42", 42}, {"-7", -7},   {"+9", 9},         {"12ab", 12},
+        {"ab", 0}, {"", 0},      {"260", 260}, {"4294967297", 1}, // low 32 bits of a longer number
     };
     for (auto [text, n] : cases)
         EXPECT_EQ(lex::parse_number(text), n) << text;
@@ -107,7 +107,8 @@ TEST_F(DictTest, InvalidHeaderFields) {
         {"Code_type = 1\n", "ERROR: Invalid header field: Code_type\n"},
         {"ab = \xB0\xA1\nENTRY_BEGIN:\n", "ERROR: Invalid header field: ab\n"},
         // a key longer than the key field is shown whole
-        {std::string(50, 'q') + " = 1\n", "ERROR: Invalid header field: " + std::string(50, 'q') + "\n"},
+        {std::string(50, 'q') + " = 1\n",
+         "ERROR: Invalid header field: " + std::string(50, 'q') + "\n"},
     };
     for (const auto& [source, message] : cases) {
         SetUp();
@@ -162,7 +163,7 @@ TEST_F(DictTest, LongLinesAreReadInPiecesOf1023) {
     std::string value;
     while (value.size() < 1023 - 4)
         value += "\xB0\xA1";
-    value.resize(1023 - 4);  // odd length: the last byte is cut off the codes
+    value.resize(1023 - 4); // odd length: the last byte is cut off the codes
     std::string line = "a = " + value + "zz = \xC0\xC1\n";
     ASSERT_EQ(read_source("format_options = 4\nENTRY_BEGIN:\n" + line), lex::kCompile);
     ASSERT_EQ(G.EPI, 2);
@@ -170,6 +171,12 @@ TEST_F(DictTest, LongLinesAreReadInPiecesOf1023) {
     // the second record is the key zz
     EXPECT_EQ(G.BUF[G.EP[1]], 0x7A);
     EXPECT_EQ(G.BUF[G.EP[1] + 1], 0xFA);
+}
+
+TEST_F(DictTest, ListEntryAnnouncedOncePerLine) {
+    ASSERT_EQ(read_source("ENTRY_BEGIN:\na|b|c * \xB0\xA1\xC0\xC1\n"), lex::kCompile);
+    EXPECT_EQ(err.text(), "LB_List encountered.\n");
+    EXPECT_EQ(buf(), hex("E1 FB 02 B0 A1 C0 C1  E2 FA 01 00  E3 FA 01 00"));
 }
 
 TEST_F(DictTest, NulBytesEndALineEarly) {
@@ -197,5 +204,5 @@ TEST_F(DictTest, DirectTranslationIsRefused) {
     EXPECT_EQ(G.EPI, 0);
 }
 
-}  // namespace
-}  // namespace lextest
+} // namespace
+} // namespace lextest

@@ -79,9 +79,9 @@ TEST_F(ReportTest, KeysUnfitForTwoLetterLayout) {
 
 TEST_F(ReportTest, WarningFollowsTheVerdictOfTheFormatUsed) {
     // Every verdict set: formats 01 and 03 warn, 00 and 04 never, above 04 there is none.
-    const std::pair<std::uint16_t, bool> cases[] = {{0, false}, {1, true}, {2, true}, {3, true},
-                                                    {4, false}, {5, false}, {9, false},
-                                                    {200, false}};
+    const std::pair<std::uint16_t, bool> cases[] = {{0, false}, {1, true},   {2, true},
+                                                    {3, true},  {4, false},  {5, false},
+                                                    {9, false}, {200, false}};
     for (auto [options, warns] : cases) {
         SetUp();
         G.nwubi_f = 1;
@@ -99,7 +99,7 @@ TEST_F(ReportTest, LargeTotalsKeepTheirColumns) {
     G.lval_count = 30000;
     G.rval_lowbit = 0;
     G.rval_highbit = 60000;
-    G.rval_compr = 48456;  // format 04: 30000 + 30000 + 48456 = 108456
+    G.rval_compr = 48456; // format 04: 30000 + 30000 + 48456 = 108456
     std::string r = report(123456);
     EXPECT_NE(r.find("Total entries:        15000\n"), std::string::npos) << r;
     EXPECT_NE(r.find("Total rval compr:     33456 + 15000\n"), std::string::npos) << r;
@@ -119,5 +119,5 @@ TEST_F(ReportTest, LargeTotalsKeepTheirColumns) {
     EXPECT_NE(r.find("Size in format 04:   123456\n"), std::string::npos) << r;
 }
 
-}  // namespace
-}  // namespace lextest
+} // namespace
+} // namespace lextest

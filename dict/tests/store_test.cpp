@@ -10,7 +10,7 @@ namespace {
 
 using lex::G;
 
-const std::string kValue = "\xB0\xA1\xC0\xC1";  // plain form 02 B0 A1 C0 C1
+const std::string kValue = "\xB0\xA1\xC0\xC1"; // plain form 02 B0 A1 C0 C1
 
 class StoreTest : public DictTest {
   protected:
@@ -36,9 +36,9 @@ TEST_F(StoreTest, AlternativesShareTheFirstValue) {
 }
 
 TEST_F(StoreTest, EightBitKeysWithLastChoiceBytes) {
-    ASSERT_EQ(read_source("format_options = 8\nlast_choice = 1\nENTRY_BEGIN:\nab/c = " + kValue +
-                          " 3\n"),
-              lex::kCompile);
+    ASSERT_EQ(
+        read_source("format_options = 8\nlast_choice = 1\nENTRY_BEGIN:\nab/c = " + kValue + " 3\n"),
+        lex::kCompile);
     EXPECT_EQ(buf(), hex("61 62 FF 02 02 B0 A1 C0 C1 61 62 63 FF 02 FA 04 00"));
 }
 
@@ -70,8 +70,8 @@ TEST_F(StoreTest, KeySyntax) {
 
 TEST_F(StoreTest, TwoLetterSuitability) {
     const std::pair<const char*, int> cases[] = {
-        {"a", 0}, {"ab", 0}, {"abc", 0}, {"zz9", 0},
-        {"AB", 1}, {"a1", 1}, {"1a", 1}, {"a\\|b", 1}, {"aB", 1},
+        {"a", 0},  {"ab", 0}, {"abc", 0},   {"zz9", 0}, {"AB", 1},
+        {"a1", 1}, {"1a", 1}, {"a\\|b", 1}, {"aB", 1},
     };
     for (auto [key, flag] : cases) {
         SCOPED_TRACE(key);
@@ -201,5 +201,5 @@ TEST_F(StoreTest, CountsGrowForEveryRecordOfALine) {
     EXPECT_EQ(G.lval_count, 3);
 }
 
-}  // namespace
-}  // namespace lextest
+} // namespace
+} // namespace lextest

@@ -57,9 +57,9 @@ TEST_F(WriterTest, SmallDictionaryByteForByte) {
 TEST_F(WriterTest, NoEntriesGiveAn80ByteFile) {
     ASSERT_EQ(compile("cue_flag = 1\nlast_choice = 2\nsort_flag = 7\naccess_char = Z\n"),
               lex::kWritten);
-    std::string want = str(hex(std::string(kFileHeader) +
-                               "  20 00 00 00  20 00  00 00  20 00  00 5A 07 12 00 00"
-                               "  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"));
+    std::string want =
+        str(hex(std::string(kFileHeader) + "  20 00 00 00  20 00  00 00  20 00  00 5A 07 12 00 00"
+                                           "  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"));
     EXPECT_EQ(read_all(path), want);
 }
 
@@ -110,5 +110,5 @@ TEST_F(WriterTest, TwoLetterLayoutIsRefusedWithoutWriting) {
     EXPECT_FALSE(std::ifstream(path).good());
 }
 
-}  // namespace
-}  // namespace lextest
+} // namespace
+} // namespace lextest
