@@ -79,6 +79,27 @@ TEST_F(LexforgeRun, CompletedCompile) {
                           21));
 }
 
+TEST_F(LexforgeRun, SourceWithoutEntries) {
+    auto r = compile("# header only\ncode_type = 1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Total entries:            0\n"
+                     "Total rval chars:         0 (0/0)\n"
+                     "Total rval compr:         0 +     0\n"
+                     "Total lval chars:         0\n"
+                     "\n"
+                     "Estimated output sizes:\n"
+                     "Size in format 00:        0\n"
+                     "Size in format 01:     2808\n"
+                     "Size in format 02:        0\n"
+                     "Size in format 03:     2808\n"
+                     "Size in format 04:        0\n"
+                     "\n"
+                     "Dictionary saved under format 00.\n"
+                     "Actual size of file out.dic: 80.\n"
+                     "\n");
+    EXPECT_EQ(read_file(dir.file("out.dic")).size(), 80u);
+}
+
 TEST_F(LexforgeRun, InvalidHeaderFieldWritesNothing) {
     write_file(dir.file("out.dic"), "keep me");
     auto r = compile("code_type = 1\nformat = 2\nENTRY_BEGIN:\na = \xB0\xA1\n");
