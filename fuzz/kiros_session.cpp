@@ -1,17 +1,19 @@
 // Fuzz target: the KIROS session loader (kiros/session.h) and the services that change a
-// loaded session (kiros/services.h).
-// Input: a session record's bytes, then calls of 8 bytes each (BX, CX, DX, SI) served in order
-// on the state loaded from the record, or on a fresh session when the record is refused.
+// session (kiros/services.h).
+// Input: a count n and n patches of 3 bytes (offset, 16 bits, and the byte put there), then
+// calls of 8 bytes each (BX, CX, DX, SI). The calls are served on a fresh session; its stored
+// bytes, patched, go to the loader. An input of exactly a record's size is also loaded as it is.
 // Holds: only bytes of exactly a record's size may load, and only for the owner recorded in
-// them; a loaded state is stored back to the very same bytes; whatever the services do to a
-// state, it is stored as bytes that load back to it, for its owner only; the screen renders
-// as 25 lines of valid UTF-8.
+// them; loaded bytes store back to the very same bytes; whatever the services do, the state is
+// stored as bytes that load back to it, for its owner only; the screen renders as 25 lines of
+// valid UTF-8.
 #include "fuzz_support.h"
 
 #include "kiros/render.h"
 #include "kiros/session.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -62,24 +64,38 @@ void check_stored(const kiros::State& state) {
     FUZZ_CHECK(!kiros::load_session(bytes, owner + 1).has_value());
 }
 
+// Loads bytes; when they load, they must be what the loaded state stores. Gives whether they
+// loaded.
+bool check_loaded(std::span<const uint8_t> bytes) {
+    const std::optional<kiros::State> loaded = kiros::load_session(bytes, owner);
+    if (bytes.size() != sizeof(kiros::SessionRecord)) {
+        FUZZ_CHECK(!loaded.has_value());
+    }
+    if (!loaded) {
+        return false;
+    }
+    const kiros::SessionBytes again = kiros::store_session(*loaded, owner);
+    FUZZ_CHECK(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()));
+    FUZZ_CHECK(!kiros::load_session(bytes, owner + 1).has_value());
+    check_render(*loaded);
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::span<const uint8_t> all(data, size);
-    if (size != sizeof(kiros::SessionRecord)) {
-        FUZZ_CHECK(!kiros::load_session(all, owner).has_value());
-    }
+    check_loaded(std::span<const uint8_t>(data, size));
     fuzz::Bytes in(data, size);
-    const std::span<const uint8_t> record = in.take(sizeof(kiros::SessionRecord));
-    std::optional<kiros::State> loaded = kiros::load_session(record, owner);
-    kiros::State state;
-    if (loaded) {
-        const kiros::SessionBytes again = kiros::store_session(*loaded, owner);
-        FUZZ_CHECK(std::equal(again.begin(), again.end(), record.begin(), record.end()));
-        FUZZ_CHECK(!kiros::load_session(record, owner + 1).has_value());
-        state = *loaded;
-        check_render(state);
+    struct Patch {
+        uint16_t at;
+        uint8_t value;
+    };
+    std::vector<Patch> patches(in.byte());
+    for (Patch& p : patches) {
+        p.at = static_cast<uint16_t>(in.word() % sizeof(kiros::SessionRecord));
+        p.value = in.byte();
     }
+    kiros::State state;
     for (int calls = 0; in.size() >= 8 && calls < 256; ++calls) {
         kiros::Regs r;
         r.ax = kiros::multiplex_ax;
@@ -88,8 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.dx = in.word();
         r.si = in.word();
         kiros::serve(r, state);
-        check_stored(state);
     }
-    check_render(state);
+    check_stored(state);
+    kiros::SessionBytes bytes = kiros::store_session(state, owner);
+    for (const Patch& p : patches) {
+        bytes[p.at] = p.value;
+    }
+    if (!check_loaded(bytes)) {
+        FUZZ_CHECK(!patches.empty());
+        check_render(state);
+    }
     return 0;
 }
