@@ -1,0 +1,48 @@
+// Free space of a host folder in DOS's 16-bit cluster terms.
+#include "disk_space.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/statvfs.h>
+
+namespace dos {
+
+namespace {
+
+constexpr std::uint64_t sector_bytes = 512;
+constexpr std::uint64_t max_sectors_per_cluster = 64;
+constexpr std::uint64_t max_clusters = 0xFFFF;
+
+} // namespace
+
+DiskSpace disk_space_from_bytes(std::uint64_t total_bytes, std::uint64_t free_bytes) {
+    free_bytes = std::min(free_bytes, total_bytes);
+    std::uint64_t spc = 1;
+    while (spc < max_sectors_per_cluster && total_bytes / (sector_bytes * spc) > max_clusters)
+        spc *= 2;
+    std::uint64_t cluster_bytes = sector_bytes * spc;
+    DiskSpace d;
+    d.sectors_per_cluster = static_cast<std::uint16_t>(spc);
+    d.bytes_per_sector = static_cast<std::uint16_t>(sector_bytes);
+    d.total_clusters =
+        static_cast<std::uint16_t>(std::min(total_bytes / cluster_bytes, max_clusters));
+    d.available_clusters = static_cast<std::uint16_t>(
+        std::min<std::uint64_t>(free_bytes / cluster_bytes, d.total_clusters));
+    return d;
+}
+
+bool host_disk_bytes(const std::string& path, std::uint64_t& total_bytes, std::uint64_t& free_bytes,
+                     int& error_number) {
+    struct statvfs s {};
+    if (statvfs(path.c_str(), &s) != 0) {
+        error_number = errno;
+        return false;
+    }
+    std::uint64_t unit = s.f_frsize != 0 ? s.f_frsize : s.f_bsize;
+    total_bytes = static_cast<std::uint64_t>(s.f_blocks) * unit;
+    free_bytes = static_cast<std::uint64_t>(s.f_bavail) * unit;
+    error_number = 0;
+    return true;
+}
+
+} // namespace dos

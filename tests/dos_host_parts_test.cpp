@@ -1,0 +1,112 @@
+// The machine's host-facing parts: free space in cluster terms, the SIGINT flag and the
+// print spooler's destinations.
+#include "ctrl_break.h"
+#include "disk_space.h"
+#include "print_out.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+TEST(DiskSpace, SmallDiskUsesSmallClusters) {
+    dos::DiskSpace d = dos::disk_space_from_bytes(10u * 1024 * 1024, 4u * 1024 * 1024);
+    EXPECT_EQ(d.bytes_per_sector, 512);
+    EXPECT_EQ(d.sectors_per_cluster, 1);
+    EXPECT_EQ(d.total_clusters, 20480);
+    EXPECT_EQ(d.available_clusters, 8192);
+}
+
+TEST(DiskSpace, LargeDiskIsClampedBelowTwoGigabytes) {
+    std::uint64_t tib = 1ull << 40;
+    dos::DiskSpace d = dos::disk_space_from_bytes(tib, tib / 2);
+    EXPECT_EQ(d.sectors_per_cluster, 64);
+    EXPECT_EQ(d.total_clusters, 0xFFFF);
+    EXPECT_EQ(d.available_clusters, 0xFFFF);
+    std::uint64_t free_bytes =
+        std::uint64_t{d.available_clusters} * d.bytes_per_sector * d.sectors_per_cluster;
+    EXPECT_LE(free_bytes, 0x7FFFFFFFu);
+}
+
+TEST(DiskSpace, ClusterSizeGrowsUntilTheCountFits) {
+    // 100 MiB needs 4-sector clusters to stay within 65535 of them.
+    dos::DiskSpace d = dos::disk_space_from_bytes(100u * 1024 * 1024, 1u * 1024 * 1024);
+    EXPECT_EQ(d.sectors_per_cluster, 4);
+    EXPECT_EQ(d.total_clusters, 51200);
+    EXPECT_EQ(d.available_clusters, 512);
+    // Free space never reads as more than the disk holds.
+    EXPECT_EQ(dos::disk_space_from_bytes(4096, 1u << 20).available_clusters, 8);
+}
+
+TEST(CtrlBreak, SigintOnlyRaisesTheFlagUntilTaken) {
+    dos::catch_host_break();
+    EXPECT_FALSE(dos::take_host_break());
+    std::raise(SIGINT);
+    EXPECT_TRUE(dos::take_host_break());
+    EXPECT_FALSE(dos::take_host_break());
+    std::raise(SIGINT);
+    dos::release_host_break();
+    EXPECT_FALSE(dos::take_host_break());
+}
+
+TEST(PrintSettings, LoadedByAnySettingWithAFolderByDefault) {
+    EXPECT_FALSE(dos::print_settings_from({}).load);
+    EXPECT_FALSE(dos::print_settings_from({{"KIROS_PRINT", "0"}}).load);
+    dos::PrintSettings on = dos::print_settings_from({{"KIROS_PRINT", "1"}});
+    EXPECT_TRUE(on.load);
+    EXPECT_TRUE(on.command.empty());
+    EXPECT_FALSE(on.folder.empty());
+    EXPECT_TRUE(dos::print_settings_from({{"KIROS_PRINT_DIR", "/x"}}).load);
+    dos::PrintSettings cmd = dos::print_settings_from({{"KIROS_PRINT_COMMAND", "lpr -P office"}});
+    EXPECT_TRUE(cmd.load);
+    EXPECT_EQ(cmd.command, (std::vector<std::string>{"lpr", "-P", "office"}));
+}
+
+TEST(PrintSettings, CommandWordsSplitAtBlanksAndGroupByQuotes) {
+    EXPECT_EQ(dos::split_command("  lp  -d \"big printer\"\t-o x"),
+              (std::vector<std::string>{"lp", "-d", "big printer", "-o", "x"}));
+    EXPECT_EQ(dos::split_command("a \"\" b"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_TRUE(dos::split_command("   ").empty());
+}
+
+TEST(PrintOut, FolderKeepsEveryJob) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.file("report.txt"), "page one\n");
+    dos::PrintSettings s;
+    s.folder = dir.file("printed");
+    ASSERT_TRUE(dos::print_host_file(s, dir.file("report.txt"), "REPORT.TXT"));
+    ASSERT_TRUE(dos::print_host_file(s, dir.file("report.txt"), "REPORT.TXT"));
+    EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-REPORT.TXT")), "page one\n");
+    EXPECT_EQ(testsupport::read_file(dir.file("printed/0002-REPORT.TXT")), "page one\n");
+    EXPECT_FALSE(dos::print_host_file(s, dir.file("missing.txt"), "MISSING.TXT"));
+}
+
+TEST(PrintOut, CommandGetsTheFileNameAsOneArgumentWithoutAShell) {
+    testsupport::TempDir dir;
+    // A name a shell would split and act on.
+    std::string name = dir.file("a b; touch injected");
+    testsupport::write_file(name, "text\n");
+    std::filesystem::create_directory(dir.file("out"));
+    dos::PrintSettings s;
+    s.command = {"cp", "-t", dir.file("out")};
+    ASSERT_TRUE(dos::print_host_file(s, name, "AB~1"));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/a b; touch injected")), "text\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("injected")));
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+}
+
+TEST(PrintOut, FailingOrMissingCommandIsAnError) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.file("f.txt"), "x");
+    dos::PrintSettings s;
+    s.command = {"false"};
+    EXPECT_FALSE(dos::print_host_file(s, dir.file("f.txt"), "F.TXT"));
+    s.command = {dir.file("no-such-command")};
+    EXPECT_FALSE(dos::print_host_file(s, dir.file("f.txt"), "F.TXT"));
+}
+
+} // namespace
