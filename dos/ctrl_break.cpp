@@ -1,5 +1,5 @@
 // The SIGINT catcher behind Ctrl-Break.
-#include "ctrl_break.h"
+#include "dos/ctrl_break.h"
 
 #include <csignal>
 

@@ -1,5 +1,5 @@
 // Delivering spooled files to a host folder or a print command.
-#include "print_out.h"
+#include "dos/print_out.h"
 
 #include <cerrno>
 #include <cstdio>

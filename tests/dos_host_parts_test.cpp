@@ -1,8 +1,8 @@
 // The machine's host-facing parts: free space in cluster terms, the SIGINT flag and the
 // print spooler's destinations.
-#include "ctrl_break.h"
-#include "disk_space.h"
-#include "print_out.h"
+#include "dos/ctrl_break.h"
+#include "dos/host_disk_space.h"
+#include "dos/print_out.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -18,7 +18,7 @@ TEST(DiskSpace, SmallDiskUsesSmallClusters) {
     EXPECT_EQ(d.bytes_per_sector, 512);
     EXPECT_EQ(d.sectors_per_cluster, 1);
     EXPECT_EQ(d.total_clusters, 20480);
-    EXPECT_EQ(d.available_clusters, 8192);
+    EXPECT_EQ(d.free_clusters, 8192);
 }
 
 TEST(DiskSpace, LargeDiskIsClampedBelowTwoGigabytes) {
@@ -26,9 +26,9 @@ TEST(DiskSpace, LargeDiskIsClampedBelowTwoGigabytes) {
     dos::DiskSpace d = dos::disk_space_from_bytes(tib, tib / 2);
     EXPECT_EQ(d.sectors_per_cluster, 64);
     EXPECT_EQ(d.total_clusters, 0xFFFF);
-    EXPECT_EQ(d.available_clusters, 0xFFFF);
+    EXPECT_EQ(d.free_clusters, 0xFFFF);
     std::uint64_t free_bytes =
-        std::uint64_t{d.available_clusters} * d.bytes_per_sector * d.sectors_per_cluster;
+        std::uint64_t{d.free_clusters} * d.bytes_per_sector * d.sectors_per_cluster;
     EXPECT_LE(free_bytes, 0x7FFFFFFFu);
 }
 
@@ -37,9 +37,9 @@ TEST(DiskSpace, ClusterSizeGrowsUntilTheCountFits) {
     dos::DiskSpace d = dos::disk_space_from_bytes(100u * 1024 * 1024, 1u * 1024 * 1024);
     EXPECT_EQ(d.sectors_per_cluster, 4);
     EXPECT_EQ(d.total_clusters, 51200);
-    EXPECT_EQ(d.available_clusters, 512);
+    EXPECT_EQ(d.free_clusters, 512);
     // Free space never reads as more than the disk holds.
-    EXPECT_EQ(dos::disk_space_from_bytes(4096, 1u << 20).available_clusters, 8);
+    EXPECT_EQ(dos::disk_space_from_bytes(4096, 1u << 20).free_clusters, 8);
 }
 
 TEST(CtrlBreak, SigintOnlyRaisesTheFlagUntilTaken) {

@@ -1,0 +1,30 @@
+// Installing DOS and dispatching INT 21h by AH.
+#include "dos/dos_services.h"
+
+#include "dos/dta.h"
+#include "dos/errors.h"
+#include "dos/interrupts.h"
+
+namespace dos {
+
+void set_dos_function(Machine& m, uint8_t ah, DosFunction function) {
+    m.dos_functions[ah] = function;
+}
+
+void dos_dispatch(Machine& m, Regs& r) {
+    const DosFunction function = m.dos_functions[r.ah()];
+    if (function == nullptr) {
+        dos_fail(r, error_invalid_function);
+        return;
+    }
+    function(m, r);
+}
+
+void install_dos(Machine& m) {
+    m.dta = default_dta;
+    set_dos_function(m, 0x1A, dos_set_dta);
+    set_dos_function(m, 0x2F, dos_get_dta);
+    set_vector(m, 0x21, register_handler(m, dos_dispatch));
+}
+
+} // namespace dos
