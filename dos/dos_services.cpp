@@ -1,6 +1,8 @@
 // Installing DOS and dispatching INT 21h by AH.
 #include "dos/dos_services.h"
 
+#include "dos/ctrl_break.h"
+#include "dos/dos_system.h"
 #include "dos/dta.h"
 #include "dos/errors.h"
 #include "dos/interrupts.h"
@@ -12,6 +14,7 @@ void set_dos_function(Machine& m, uint8_t ah, DosFunction function) {
 }
 
 void dos_dispatch(Machine& m, Regs& r) {
+    deliver_pending_break(m, r);
     const DosFunction function = m.dos_functions[r.ah()];
     if (function == nullptr) {
         dos_fail(r, error_invalid_function);
@@ -25,6 +28,7 @@ void install_dos(Machine& m) {
     set_dos_function(m, 0x1A, dos_set_dta);
     set_dos_function(m, 0x2F, dos_get_dta);
     set_vector(m, 0x21, register_handler(m, dos_dispatch));
+    install_dos_system(m);
 }
 
 } // namespace dos

@@ -1,6 +1,6 @@
 // sqsort and its comparison fcmp: sorting 16-bit integers with the C library's quicksort.
+#include "dosrt.h"
 #include "dosrt_internal.h"
-#include "dosrt_text.h"
 
 #include <cstdlib>
 

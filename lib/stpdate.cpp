@@ -1,5 +1,5 @@
 // stpdate: the date of a clock record as text in one of eight forms.
-#include "dosrt_text.h"
+#include "dosrt.h"
 #include "fit_text.h"
 
 #include <cstdio>

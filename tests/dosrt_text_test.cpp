@@ -1,7 +1,7 @@
 // The DOSRT routines that need no DOS: string lists, date and time texts, sorting, decimal
 // conversion and absolute value.
+#include "dosrt.h"
 #include "dosrt_internal.h"
-#include "dosrt_text.h"
 
 #include <gtest/gtest.h>
 
