@@ -2,6 +2,7 @@
 #include "dos/boot.h"
 
 #include "dos/dos_services.h"
+#include "kiros/resident.h"
 
 #include <array>
 
@@ -10,7 +11,7 @@ namespace dos {
 namespace {
 
 // Resident services, loaded in this order; each chains to what came before.
-constexpr std::array<ResidentLoader, 0> loaders{};
+constexpr std::array<ResidentLoader, 1> loaders{kiros::load_kiros};
 
 } // namespace
 

@@ -7,6 +7,8 @@
 //   dos/ticks.h       the BIOS tick counter at 0040:006C
 //   dos/interrupts.h  vectors, handlers, the general interrupt call
 //   dos/dos_services.h  DOS itself: install_dos, the INT 21h function table
+//   dos/drives.h      mounting drives, current drive and directory, path resolution
+//   dos/find.h        find first / find next; dos/find_record.h its record in the DTA
 //   dos/boot.h        the process's machine, booted like a PC
 // A fresh Machine has zeroed memory, every vector at the stand-in IRET handler and the tick
 // counter following the host clock, but no DOS: call install_dos (or use dos::pc()).

@@ -103,4 +103,4 @@ TEST(process_machine, IsBootedOnceWithDos) {
     EXPECT_EQ(read_nregs(m, rec.ptr()).flags & 1, 0);
 }
 
-}  // namespace
+} // namespace
