@@ -45,10 +45,16 @@ uint16_t error_from_errno(int error, uint16_t not_found) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
     case ENOTEMPTY:
     case EBUSY:
         return error_access_denied;
+    // Failures of the store itself, as a disk fails: critical errors.
+    case EROFS:
+        return error_write_protected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        return error_drive_not_ready;
     default:
         return error_general_failure;
     }

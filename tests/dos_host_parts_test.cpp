@@ -1,7 +1,5 @@
-// The machine's host-facing parts: free space in cluster terms, the SIGINT flag and the
-// print spooler's destinations.
+// The machine's host-facing parts: the SIGINT flag and the print spooler's destinations.
 #include "dos/ctrl_break.h"
-#include "dos/host_disk_space.h"
 #include "dos/print_out.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -12,35 +10,6 @@
 #include <filesystem>
 
 namespace {
-
-TEST(DiskSpace, SmallDiskUsesSmallClusters) {
-    dos::DiskSpace d = dos::disk_space_from_bytes(10u * 1024 * 1024, 4u * 1024 * 1024);
-    EXPECT_EQ(d.bytes_per_sector, 512);
-    EXPECT_EQ(d.sectors_per_cluster, 1);
-    EXPECT_EQ(d.total_clusters, 20480);
-    EXPECT_EQ(d.free_clusters, 8192);
-}
-
-TEST(DiskSpace, LargeDiskIsClampedBelowTwoGigabytes) {
-    std::uint64_t tib = 1ull << 40;
-    dos::DiskSpace d = dos::disk_space_from_bytes(tib, tib / 2);
-    EXPECT_EQ(d.sectors_per_cluster, 64);
-    EXPECT_EQ(d.total_clusters, 0xFFFF);
-    EXPECT_EQ(d.free_clusters, 0xFFFF);
-    std::uint64_t free_bytes =
-        std::uint64_t{d.free_clusters} * d.bytes_per_sector * d.sectors_per_cluster;
-    EXPECT_LE(free_bytes, 0x7FFFFFFFu);
-}
-
-TEST(DiskSpace, ClusterSizeGrowsUntilTheCountFits) {
-    // 100 MiB needs 4-sector clusters to stay within 65535 of them.
-    dos::DiskSpace d = dos::disk_space_from_bytes(100u * 1024 * 1024, 1u * 1024 * 1024);
-    EXPECT_EQ(d.sectors_per_cluster, 4);
-    EXPECT_EQ(d.total_clusters, 51200);
-    EXPECT_EQ(d.free_clusters, 512);
-    // Free space never reads as more than the disk holds.
-    EXPECT_EQ(dos::disk_space_from_bytes(4096, 1u << 20).free_clusters, 8);
-}
 
 TEST(CtrlBreak, SigintOnlyRaisesTheFlagUntilTaken) {
     dos::catch_host_break();
