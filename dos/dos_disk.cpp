@@ -1,7 +1,16 @@
-// Current drive and free space.
+// Current drive, free space and deleting a file.
 #include "dos/dos_disk.h"
 
 #include "dos/critical_error.h"
+#include "dos/dos_services.h"
+#include "dos/drives.h"
+#include "dos/errors.h"
+#include "dos/memory.h"
+#include "dos/names.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace dos {
 
@@ -23,6 +32,29 @@ void dos_free_space(Machine& m, Regs& r) {
     r.bx = space.free_clusters;
     r.cx = space.bytes_per_sector;
     r.dx = space.total_clusters;
+}
+
+void dos_delete_file(Machine& m, Regs& r) {
+    const std::optional<std::string> text = read_string(m, FarPtr{r.ds, r.dx}, max_path_bytes);
+    ResolvedPath path;
+    const uint16_t error = text ? resolve_path(m, *text, path) : error_path_not_found;
+    if (error != error_none) {
+        dos_fail(r, error);
+        return;
+    }
+    if (path.name.empty() || has_wildcards(path.name)) {
+        dos_fail(r, error_file_not_found);
+        return;
+    }
+    std::vector<std::string> parts = path.dir;
+    parts.push_back(path.name);
+    const uint16_t result = run_on_drive(m, path.drive, true, DiskArea::directory,
+                                         [&](Drive& d) { return d.remove_file(parts); });
+    if (result != error_none) {
+        dos_fail(r, result);
+        return;
+    }
+    dos_ok(r);
 }
 
 } // namespace dos

@@ -10,5 +10,6 @@ namespace dos {
 
 void dos_get_drive(Machine& m, Regs& r);
 void dos_free_space(Machine& m, Regs& r);
+void dos_delete_file(Machine& m, Regs& r);
 
 } // namespace dos

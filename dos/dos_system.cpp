@@ -29,6 +29,7 @@ void install_dos_system(Machine& m) {
     set_dos_function(m, 0x2A, dos_get_date);
     set_dos_function(m, 0x2C, dos_get_time);
     set_dos_function(m, 0x36, dos_free_space);
+    set_dos_function(m, 0x41, dos_delete_file);
     set_vector(m, 0x23, register_handler(m, default_break));
     install_critical_errors(m);
     set_vector(m, 0x28, register_handler(m, dos_idle_interrupt));

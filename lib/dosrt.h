@@ -93,3 +93,8 @@ int16_t chgdta(dos::Machine& m, dos::FarPtr dta);
 // Fills the 8-byte clock record k: day of the week, year - 1980, month, day, hour, minute,
 // second, hundredths. Returns 0.
 int16_t getclk(dos::Machine& m, uint8_t* k);
+
+// The names matching filespec with search attribute attrb, as a string list in output (size
+// bytes; the list uses at most size - 1 of them and ends early when the next name would not
+// fit). The number of names stored.
+int16_t getfnl(dos::Machine& m, dos::FarPtr filespec, char* output, int16_t size, int16_t attrb);
