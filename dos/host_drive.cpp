@@ -297,4 +297,23 @@ uint16_t HostDrive::disk_space(DiskSpace& space) {
     return error_none;
 }
 
+uint16_t HostDrive::host_file(PathParts path, std::string& host_path) {
+    if (path.empty()) {
+        return error_file_not_found;
+    }
+    std::string dir_path;
+    if (const uint16_t error = host_dir(path.first(path.size() - 1), dir_path)) {
+        return error;
+    }
+    HostEntry found;
+    if (const uint16_t error = lookup(dir_path, path.size() == 1, path.back(), found)) {
+        return error;
+    }
+    if ((found.entry.attr & attr_directory) != 0) {
+        return error_file_not_found;
+    }
+    host_path = join(dir_path, found.host_name);
+    return error_none;
+}
+
 } // namespace dos
