@@ -1,0 +1,20 @@
+// The one instance of the compiler's state.
+#include "state.h"
+
+#include <algorithm>
+
+namespace lex {
+
+Globals G;
+
+void reset_globals() {
+    std::span<std::uint8_t> buf = G.BUF;
+    std::span<std::uint16_t> ep = G.EP;
+    G = Globals{};
+    std::ranges::fill(buf, std::uint8_t{0});
+    std::ranges::fill(ep, std::uint16_t{0});
+    G.BUF = buf;
+    G.EP = ep;
+}
+
+} // namespace lex
