@@ -47,7 +47,9 @@ PrintSettings print_settings_from(const std::map<std::string, std::string>& env)
     if (s.folder.empty()) {
         std::error_code ec;
         std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-        s.folder = ((ec ? std::filesystem::path("/tmp") : tmp) / "kiros-print").string();
+        // One folder per user, so that no one else's folder of the same name is printed into.
+        const std::string name = "kiros-print-" + std::to_string(getuid());
+        s.folder = ((ec ? std::filesystem::path("/tmp") : tmp) / name).string();
     }
     return s;
 }

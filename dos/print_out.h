@@ -15,7 +15,7 @@ struct PrintSettings {
 
 // KIROS_PRINT_COMMAND: the print command, words split at blanks, double quotes group.
 // KIROS_PRINT_DIR: the destination folder. Either one, or KIROS_PRINT=1, loads the spooler.
-// Without a folder the destination is kiros-print in the host's temporary folder.
+// Without a folder the destination is kiros-print-UID in the host's temporary folder.
 PrintSettings print_settings_from(const std::map<std::string, std::string>& env);
 PrintSettings print_settings_from_environment();
 

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST(PrintSettings, LoadedByAnySettingWithAFolderByDefault) {
     dos::PrintSettings on = dos::print_settings_from({{"KIROS_PRINT", "1"}});
     EXPECT_TRUE(on.load);
     EXPECT_TRUE(on.command.empty());
-    EXPECT_FALSE(on.folder.empty());
+    EXPECT_NE(on.folder.find("kiros-print-" + std::to_string(getuid())), std::string::npos);
     EXPECT_TRUE(dos::print_settings_from({{"KIROS_PRINT_DIR", "/x"}}).load);
     dos::PrintSettings cmd = dos::print_settings_from({{"KIROS_PRINT_COMMAND", "lpr -P office"}});
     EXPECT_TRUE(cmd.load);
