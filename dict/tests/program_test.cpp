@@ -137,15 +137,32 @@ TEST_F(LexforgeRun, SourceThatCannotBeRead) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.dic")));
 }
 
-TEST_F(LexforgeRun, LaterFeaturesDoNotPretendToWork) {
+TEST_F(LexforgeRun, TwoLetterLayout) {
     auto r = compile("format_options = 1\nENTRY_BEGIN:\na = \xB0\xA1\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kBanner + "ERROR: Format 01 (two-letter layout) is not supported by this "
-                               "version.\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.dic")));
+    EXPECT_EQ(r.err, kBanner);
+    EXPECT_NE(r.out.find("Dictionary saved under format 01.\n"
+                         "Actual size of file out.dic: 1491.\n\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(read_file(dir.file("out.dic")).substr(1484),
+              std::string("\xFF\x80\x01\xB0\xA1\xFF\xFF"));
+}
 
-    r = compile("direct_transl = 1\nENTRY_BEGIN:\na xyz\n");
+TEST_F(LexforgeRun, TwoLetterLayoutRefusesIncompatibleKeys) {
+    write_file(dir.file("out.dic"), "before");
+    auto r =
+        compile("format_options = 3\nENTRY_BEGIN:\nab = \xB0\xA1\nA1 = \xB0\xA1\nb2 = \xB0\xA1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "A1: entry not compatible with format 03.\n"
+                     "b2: entry not compatible with format 03.\n")
+        << "no report follows";
+    EXPECT_EQ(r.err, kBanner + "ERROR: Can't save under format 03.\n");
+    EXPECT_EQ(read_file(dir.file("out.dic")), "before");
+}
+
+TEST_F(LexforgeRun, LaterFeaturesDoNotPretendToWork) {
+    auto r = compile("direct_transl = 1\nENTRY_BEGIN:\na xyz\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               kBanner + "ERROR: Direct translation tables are not supported by this version.\n");
