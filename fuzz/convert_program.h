@@ -30,8 +30,7 @@ inline void remove_work_dir() {
 
 // A scratch folder for the files the programs read and write, gone when the process ends.
 inline void make_work_dir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kiros-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kiros-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
@@ -41,7 +40,8 @@ inline void make_work_dir() {
 
 inline void write_bytes(const std::string& path, std::span<const uint8_t> bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 inline model::Bytes read_bytes(const std::string& path) {
@@ -51,8 +51,8 @@ inline model::Bytes read_bytes(const std::string& path) {
 
 // Runs `program INPUT OUTPUT` on `input`; checks that it ends well and gives what it wrote. Its
 // banner goes nowhere.
-inline model::Bytes run_program(const convert::converter& program,
-                                std::span<const uint8_t> input, const char* name) {
+inline model::Bytes run_program(const convert::converter& program, std::span<const uint8_t> input,
+                                const char* name) {
     const std::string in_path = work_dir() + "/" + name + ".in";
     const std::string out_path = work_dir() + "/" + name + ".out";
     write_bytes(in_path, input);
@@ -83,8 +83,7 @@ constexpr convert::converter simpunfold{.name = "simpunfold",
 // A fold program: its output is the model's line loop, and its unfold program gives the input
 // back from it.
 inline void check_fold_program(const convert::converter& fold, model::Routine plain,
-                               const convert::converter& unfold, const uint8_t* data,
-                               size_t size) {
+                               const convert::converter& unfold, const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data, size);
     const model::Bytes folded = run_program(fold, input, "fold");
     FUZZ_CHECK(folded == model::line_loop(plain, input, model::fold_chunk));

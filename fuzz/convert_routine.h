@@ -41,8 +41,8 @@ inline void check_area(RoutineFn routine, const char* chunk, const model::Bytes&
     }
 }
 
-inline void check_routine(RoutineFn routine, model::Routine plain, bool unfold,
-                          const uint8_t* data, size_t size) {
+inline void check_routine(RoutineFn routine, model::Routine plain, bool unfold, const uint8_t* data,
+                          size_t size) {
     Bytes in(data, size);
     const auto area_size = static_cast<int16_t>(in.word());
     const std::span<const uint8_t> rest = in.rest();

@@ -2,10 +2,12 @@
 // report, in process, over every format number (dict/).
 // Input: the first byte is the format number, put in front of the source as a
 // "format_options" line (a later one in the source wins); the rest is the source text.
-// Holds: an invalid header or an unsupported run writes no file; a compiled file has both
-// headers as they must be, its counts and sizes agree with each other and with the file's size,
-// its index is the store's in entry order, its data area is the store byte for byte and is
-// made of whole entry records back to back, every reference pointing at a value; the report
+// Holds: an invalid header, an unsupported run or a dictionary the two-letter layout refuses
+// writes no file; a compiled file has both headers as they must be, its counts and sizes agree
+// with each other and with the file's size; in the plain layout its index is the store's in
+// entry order, its data area is the store byte for byte and is made of whole entry records back
+// to back, every reference pointing at a value; in the two-letter layout its table and stream
+// are those rebuilt from the store's sorted entries, every entry in its cell; the report
 // counts the file's entries and key characters, its format 00 estimate adds up, and it gives
 // the format used and the file's size on disk.
 #include "fuzz_support.h"
@@ -161,24 +163,30 @@ std::vector<size_t> value_ends(std::span<const uint8_t> data, size_t at, const L
     return ends;
 }
 
-void check_file(const std::vector<uint8_t>& file) {
+// Both headers; gives the layout they describe.
+Layout check_headers(const std::vector<uint8_t>& file) {
     FUZZ_CHECK(file.size() >= 80);
     FUZZ_CHECK(std::memcmp(file.data(), "KRLX2.30\x0A\x0D", 10) == 0);
     FUZZ_CHECK(get16(file, 40) == 0x1A && get16(file, 42) == 0x0230 && get16(file, 44) == 48 &&
                get16(file, 46) == 0);
     FUZZ_CHECK(std::find(file.begin() + 10, file.begin() + 40, 0) != file.begin() + 40);
+    FUZZ_CHECK(get32(file, 48) == file.size() - 48);
+    FUZZ_CHECK(get16(file, 52) == 32);
+    FUZZ_CHECK(get16(file, 54) == lex::G.EPI && lex::G.EPI <= lex::kMaxEntries);
+    const Layout l{file[63], (file[61] & lex::kLastChoiceFlag) != 0};
+    FUZZ_CHECK(l.options == static_cast<uint8_t>(lex::G.options));
+    FUZZ_CHECK((file[61] & 0x8C) == 0 && file[62] == 0);
+    FUZZ_CHECK(std::all_of(file.begin() + 72, file.begin() + 80, [](uint8_t b) { return b == 0; }));
+    return l;
+}
+
+void check_plain_file(const std::vector<uint8_t>& file) {
+    const Layout l = check_headers(file);
     const uint32_t dict_size = get32(file, 48);
     const uint16_t count = get16(file, 54);
     const uint16_t data_start = get16(file, 56);
-    FUZZ_CHECK(get16(file, 52) == 32);
-    FUZZ_CHECK(dict_size == file.size() - 48);
-    FUZZ_CHECK(count == lex::G.EPI && count <= lex::kMaxEntries);
     FUZZ_CHECK(data_start == 32 + 2 * count);
     FUZZ_CHECK(dict_size == data_start + uint32_t{lex::G.ETI});
-    const Layout l{file[63], (file[61] & lex::kLastChoiceFlag) != 0};
-    FUZZ_CHECK(l.options == static_cast<uint8_t>(lex::G.options));
-    FUZZ_CHECK((file[61] & 0x0C) == 0 && file[62] == 0);
-    FUZZ_CHECK(std::all_of(file.begin() + 72, file.begin() + 80, [](uint8_t b) { return b == 0; }));
 
     const std::span<const uint8_t> data(file.data() + 48 + data_start, lex::G.ETI);
     FUZZ_CHECK(std::equal(data.begin(), data.end(), lex::G.BUF.begin()));
@@ -225,6 +233,90 @@ void check_file(const std::vector<uint8_t>& file) {
         FUZZ_CHECK(std::find(value_starts.begin(), value_starts.end(), ref) != value_starts.end());
         FUZZ_CHECK(data[ref] != 0xFA);
     }
+}
+
+// The seven-bit key at `at` of the store, its end mark included.
+std::vector<uint8_t> store_key(size_t at) {
+    std::vector<uint8_t> key;
+    while (at < lex::G.ETI) {
+        key.push_back(lex::G.BUF[at++]);
+        if ((key.back() & 0x80) != 0) {
+            break;
+        }
+    }
+    return key;
+}
+
+// The two-letter layout, rebuilt from the store's sorted entries as the layout is described:
+// a table of 26 by 27 cells, and a stream of groups, one per cell that has entries, each entry
+// as its key tail (0x80 for none) and its value (a reference as the value it refers to), each
+// group ended by FF, the whole between FF and FF.
+void check_two_letter_file(const std::vector<uint8_t>& file) {
+    const Layout l = check_headers(file);
+    FUZZ_CHECK((l.options & lex::kEightBitKeys) == 0);
+    FUZZ_CHECK(get16(file, 56) == 1436);
+    FUZZ_CHECK(file.size() >= 1484 + 2);
+    const std::span<const uint8_t> buf(lex::G.BUF.data(), lex::G.ETI);
+    std::vector<uint8_t> stream{0xFF};
+    std::vector<uint16_t> table;
+    size_t next = 0;
+    for (int row = 0; row < 26; ++row) {
+        for (int column = 0; column < 27; ++column) {
+            const size_t start = stream.size();
+            for (; next < lex::G.EPI; ++next) {
+                const uint16_t k = lex::G.EP[next];
+                const std::vector<uint8_t> key = store_key(k);
+                const bool in_cell = column == 0 ? key.size() == 1 && (key[0] & 0x7F) == 'a' + row
+                                                 : key.size() >= 2 && key[0] == 'a' + row &&
+                                                       (key[1] & 0x7F) == 0x60 + column;
+                if (!in_cell) {
+                    break;
+                }
+                if (key.size() <= (column == 0 ? 1u : 2u)) {
+                    stream.push_back(0x80);
+                } else {
+                    stream.insert(stream.end(), key.begin() + 2, key.end());
+                }
+                size_t p = k + key.size();
+                if (l.last_choice) {
+                    FUZZ_CHECK(p < buf.size());
+                    stream.push_back(buf[p++]);
+                }
+                FUZZ_CHECK(p < buf.size());
+                size_t end = p;
+                if ((l.options & lex::kSevenBitValues) != 0) {
+                    while (end < buf.size() && (buf[end] & 0x80) == 0) {
+                        ++end;
+                    }
+                    ++end;
+                } else {
+                    if (buf[p] == 0xFA) {
+                        FUZZ_CHECK(p + 2 < buf.size());
+                        p = buf[p + 1] | buf[p + 2] << 8;
+                        FUZZ_CHECK(p < buf.size());
+                        end = p;
+                    }
+                    FUZZ_CHECK(buf[p] >= 1 && buf[p] <= 0xF7);
+                    end = p + 1 + 2 * size_t{buf[p]};
+                }
+                FUZZ_CHECK(end <= buf.size());
+                stream.insert(stream.end(), buf.begin() + static_cast<ptrdiff_t>(p),
+                              buf.begin() + static_cast<ptrdiff_t>(end));
+            }
+            const bool any = stream.size() > start;
+            if (any) {
+                stream.push_back(0xFF);
+            }
+            table.push_back(any ? static_cast<uint16_t>(start) : 0);
+        }
+    }
+    stream.push_back(0xFF);
+    FUZZ_CHECK(next == lex::G.EPI); // every entry has its cell
+    for (size_t i = 0; i < table.size(); ++i) {
+        FUZZ_CHECK(get16(file, 80 + 2 * i) == table[i]);
+    }
+    FUZZ_CHECK(file.size() == 1484 + stream.size());
+    FUZZ_CHECK(std::equal(stream.begin(), stream.end(), file.begin() + 1484));
 }
 
 // The number after `label` in the report, or nullopt when the line is not there.
@@ -285,13 +377,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lex::sort_entries();
         lex::fill_headers();
         const int written = lex::output_binary();
+        const bool two_letter = (lex::G.options & lex::kTwoLetterLayout) != 0;
         if (written == lex::kRefused) {
-            FUZZ_CHECK((lex::G.options & lex::kTwoLetterLayout) != 0);
+            FUZZ_CHECK(two_letter);
             FUZZ_CHECK(!fs::exists(out_path));
+            FUZZ_CHECK(err.text().find("ERROR: ") != std::string::npos);
         } else {
+            FUZZ_CHECK(written == lex::kWritten);
             const std::optional<std::vector<uint8_t>> file = read_file(out_path);
             FUZZ_CHECK(file.has_value());
-            check_file(*file);
+            if (two_letter) {
+                check_two_letter_file(*file);
+            } else {
+                check_plain_file(*file);
+            }
             lex::print_stat();
             check_report(out.text(), static_cast<long>(file->size()));
         }

@@ -1,5 +1,5 @@
-// Fuzz target: the conversion routine fold_big5, Big5 to the seven-bit Big5 form (tradfold's routine), with every output-area
-// size; what it checks is in convert_routine.h.
+// Fuzz target: the conversion routine fold_big5, Big5 to the seven-bit Big5 form (tradfold's
+// routine), with every output-area size; what it checks is in convert_routine.h.
 #include "convert_routine.h"
 
 #include "routines.h"

@@ -1,5 +1,5 @@
-// Fuzz target: the conversion routine fold_gb, GB2312 to HZ (simpfold's routine), with every output-area
-// size; what it checks is in convert_routine.h.
+// Fuzz target: the conversion routine fold_gb, GB2312 to HZ (simpfold's routine), with every
+// output-area size; what it checks is in convert_routine.h.
 #include "convert_routine.h"
 
 #include "routines.h"

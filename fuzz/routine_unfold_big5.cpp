@@ -1,5 +1,5 @@
-// Fuzz target: the conversion routine unfold_big5, the seven-bit Big5 form to Big5 (tradunfold's routine), with every output-area
-// size; what it checks is in convert_routine.h.
+// Fuzz target: the conversion routine unfold_big5, the seven-bit Big5 form to Big5 (tradunfold's
+// routine), with every output-area size; what it checks is in convert_routine.h.
 #include "convert_routine.h"
 
 #include "routines.h"
