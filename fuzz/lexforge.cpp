@@ -253,7 +253,8 @@ std::vector<uint8_t> store_key(size_t at) {
 // group ended by FF, the whole between FF and FF.
 void check_two_letter_file(const std::vector<uint8_t>& file) {
     const Layout l = check_headers(file);
-    FUZZ_CHECK((l.options & lex::kEightBitKeys) == 0);
+    // An eight-bit key's tail would end in FF, the end of a group.
+    FUZZ_CHECK((l.options & lex::kEightBitKeys) == 0 || lex::G.EPI == 0);
     FUZZ_CHECK(get16(file, 56) == 1436);
     FUZZ_CHECK(file.size() >= 1484 + 2);
     const std::span<const uint8_t> buf(lex::G.BUF.data(), lex::G.ETI);
