@@ -93,7 +93,8 @@ inline constexpr std::uint8_t kWubiNoTail = 0x80;     // the tail of a key its c
 // character, the length of its replacement text, a zero byte and the text; then two zero
 // bytes. The table is built in the data area's buffer and must fit into it.
 inline constexpr std::size_t kDtdCharAt = 0;
-inline constexpr std::size_t kDtdLengthAt = 1;
+inline constexpr std::size_t kDtdLengthAt = 1; // one byte: texts of at most 255 bytes
+inline constexpr std::size_t kDtdZeroAt = 2;
 inline constexpr std::size_t kDtdTextAt = 3; // also the size of a record without text
 inline constexpr std::size_t kDtdMaxText = 255;
 inline constexpr std::size_t kDtdEndSize = 2;
