@@ -7,9 +7,10 @@
 // with each other and with the file's size; in the plain layout its index is the store's in
 // entry order, its data area is the store byte for byte and is made of whole entry records back
 // to back, every reference pointing at a value; in the two-letter layout its table and stream
-// are those rebuilt from the store's sorted entries, every entry in its cell; the report
-// counts the file's entries and key characters, its format 00 estimate adds up, and it gives
-// the format used and the file's size on disk.
+// are those rebuilt from the store's sorted entries, every entry in its cell; a direct-translation
+// table is the records built, whole and in order, ended by 00 00, under headers flagged 80; the
+// report counts the file's entries and key characters, its format 00 estimate adds up, and it
+// gives the format used and the file's size on disk.
 #include "fuzz_support.h"
 
 #include "file_layout.h"
@@ -320,6 +321,25 @@ void check_two_letter_file(const std::vector<uint8_t>& file) {
     FUZZ_CHECK(std::equal(stream.begin(), stream.end(), file.begin() + 1484));
 }
 
+// A direct-translation table: the headers of a dictionary without entries, flag 80, then
+// records (character, length, 0, text) in source order and 00 00.
+void check_direct_file(const std::vector<uint8_t>& file) {
+    FUZZ_CHECK(file.size() >= 82);
+    FUZZ_CHECK(std::memcmp(file.data(), "KRLX2.30\x0A\x0D", 10) == 0);
+    FUZZ_CHECK(get32(file, 48) == 32 && get16(file, 52) == 32 && get16(file, 54) == 0 &&
+               get16(file, 56) == 32);
+    FUZZ_CHECK((file[61] & lex::kDirectTable) != 0);
+    FUZZ_CHECK(file.size() - 80 == lex::G.dtd_index);
+    FUZZ_CHECK(std::equal(file.begin() + 80, file.end(), lex::G.BUF.begin()));
+    size_t p = 80;
+    while (file[p] != 0) {
+        FUZZ_CHECK(p + 3 <= file.size() && file[p + 2] == 0);
+        p += 3 + size_t{file[p + 1]};
+        FUZZ_CHECK(p + 2 <= file.size());
+    }
+    FUZZ_CHECK(p + 2 == file.size() && file[p + 1] == 0);
+}
+
 // The number after `label` in the report, or nullopt when the line is not there.
 std::optional<long> report_number(const std::string& report, const std::string& label) {
     const size_t at = report.find(label);
@@ -395,6 +415,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lex::print_stat();
             check_report(out.text(), static_cast<long>(file->size()));
         }
+    } else if (end == 0) {
+        FUZZ_CHECK(lex::G.direct_transl != 0);
+        const std::optional<std::vector<uint8_t>> file = read_file(out_path);
+        FUZZ_CHECK(file.has_value());
+        check_direct_file(*file);
     } else {
         FUZZ_CHECK(end == 1 || end == 2);
         FUZZ_CHECK(!fs::exists(out_path));
