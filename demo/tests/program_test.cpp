@@ -1,0 +1,110 @@
+// screendemo run as a user runs it: alone, and under `kiros run`, with sessions good and bad.
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::bin_path;
+using testsupport::run_program;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// The screen the demo leaves, as `kiros` shows it off a terminal.
+std::string demo_screen() {
+    std::string rows[25];
+    rows[4] = std::string(31, ' ') + "╔" + repeat("═", 18) + "╗";
+    rows[5] = std::string(31, ' ') + "║好好学习，天天向上║";
+    rows[6] = std::string(31, ' ') + "╚" + repeat("═", 18) + "╝";
+    rows[9] = std::string(21, ' ') + "hello测试用how are you";
+    std::string out;
+    for (const std::string& row : rows)
+        out += row + "\n";
+    return out;
+}
+
+RunOptions options_for(const TempDir& tmp) {
+    RunOptions options;
+    options.no_stdin = true;
+    options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
+    options.env["SCREENDEMO"] = bin_path("screendemo");
+    options.env["KIROS"] = bin_path("kiros");
+    options.unset_env = {"KIROS_SESSION"};
+    return options;
+}
+
+TEST(Screendemo, OutsideAnySessionKirosIsNotLoaded) {
+    TempDir tmp;
+    auto r = run_program("screendemo", {}, options_for(tmp));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "KIROS is not loaded.\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Screendemo, UnderKirosRunDrawsTheFramedLineAndTheMixedLine) {
+    TempDir tmp;
+    auto r =
+        run_program("kiros", {"run", bin_path("screendemo"), "ignored", "args"}, options_for(tmp));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, demo_screen());
+    EXPECT_EQ(r.err, "");
+
+    auto shown = run_program("kiros", {"show"}, options_for(tmp));
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, demo_screen());
+}
+
+TEST(Screendemo, WhatItDrewStaysForTheNextProgramOfTheSession) {
+    TempDir tmp;
+    // The inner run joins the session and shows it before and after the clear.
+    auto r = run_program(
+        "kiros",
+        {"run", "sh", "-c",
+         "\"$SCREENDEMO\" && \"$KIROS\" show --plain && \"$KIROS\" run true >/dev/null && "
+         "\"$KIROS\" show --plain"},
+        options_for(tmp));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, demo_screen() + demo_screen() + demo_screen());
+}
+
+// A session that is not safe to use: the program finds no KIROS, and nothing is written.
+TEST(Screendemo, AnUntrustedSessionIsNoKiros) {
+    const struct {
+        const char* what;
+        const char* spoil; // run with the session in $KIROS_SESSION, before screendemo
+    } cases[] = {
+        {"damaged", "printf X | dd of=\"$KIROS_SESSION\" bs=1 conv=notrunc 2>/dev/null"},
+        {"truncated", "truncate -s 100 \"$KIROS_SESSION\""},
+        {"grown", "printf X >> \"$KIROS_SESSION\""},
+        {"readable by others", "chmod 0644 \"$KIROS_SESSION\""},
+        {"a second name", "ln \"$KIROS_SESSION\" \"$KIROS_SESSION-2\""},
+        {"missing", "rm \"$KIROS_SESSION\""},
+        {"not a session file", "KIROS_SESSION=/dev/null"},
+        {"a folder", "KIROS_SESSION=/"},
+        {"finished", "KIROS_SESSION=$(env -u KIROS_SESSION \"$KIROS\" run sh -c "
+                     "'echo \"$KIROS_SESSION\"' | head -n 1)"},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        std::string script = std::string(c.spoil) +
+                             "; before=$(cksum < \"$KIROS_SESSION\" 2>/dev/null); "
+                             "\"$SCREENDEMO\"; status=$?; "
+                             "after=$(cksum < \"$KIROS_SESSION\" 2>/dev/null); "
+                             "[ \"$before\" = \"$after\" ] || echo changed; exit $status";
+        auto r = run_program("kiros", {"run", "sh", "-c", script}, options_for(tmp));
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "KIROS is not loaded.\n") << c.what;
+        EXPECT_EQ(r.out.find("changed"), std::string::npos) << c.what;
+        EXPECT_EQ(r.out.find("好"), std::string::npos) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// Comparisons of the entry order, on the keys where they lie in `BUF`.
+#include "order.h"
+#include "state.h"
+
+namespace lex {
+
+int cmp_entry_key1(const std::uint16_t* a, const std::uint16_t* b) {
+    const std::uint8_t* x = G.BUF.data() + *a;
+    const std::uint8_t* y = G.BUF.data() + *b;
+    while (*x == *y && (*x & 0x80) == 0) {
+        x++;
+        y++;
+    }
+    if (*x == *y)
+        return 0;
+    if ((*x & 0x7F) != (*y & 0x7F))
+        return (*x & 0x7F) > (*y & 0x7F) ? 1 : -1;
+    // Only bit 7 differs: the key whose last byte this is is a prefix of the other.
+    return (*x & 0x80) ? -1 : 1;
+}
+
+int cmp_entry_key8(const std::uint16_t* a, const std::uint16_t* b) {
+    const std::uint8_t* x = G.BUF.data() + *a;
+    const std::uint8_t* y = G.BUF.data() + *b;
+    while (*x == *y && *x != 0xFF) {
+        x++;
+        y++;
+    }
+    if (*x == *y)
+        return 0;
+    if (*x == 0xFF)
+        return -1;
+    if (*y == 0xFF)
+        return 1;
+    return *x > *y ? 1 : -1;
+}
+
+int cmp_entry(const std::uint16_t* a, const std::uint16_t* b) {
+    int r = (G.options & kEightBitKeys) ? cmp_entry_key8(a, b) : cmp_entry_key1(a, b);
+    if (r != 0)
+        return r;
+    return *a < *b ? -1 : 1;
+}
+
+} // namespace lex

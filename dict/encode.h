@@ -1,0 +1,24 @@
+// Value encoding: the value field of an entry line into the bytes the store keeps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace lex {
+
+// Encodes `G.v` (with `G.u` deciding the LB_List case and `G.options` the form) into
+// `G.w`, followed by 0x00, and sets `G.wlen`, `G.rh`, `G.rl`, `G.rc` and `G.rval_fault`.
+void process_rvalue();
+
+// The compressed form of `codes` (whole codes, two bytes each): 0xF9, the run and literal
+// groups, 0xFF. Returns the number of bytes written to `out`, which must hold
+// `compressed_size_limit(codes.size() / 2)` bytes.
+std::size_t compress_codes(std::span<const std::uint8_t> codes, std::span<std::uint8_t> out);
+
+// The most bytes the compressed form of `ncodes` codes can take.
+constexpr std::size_t compressed_size_limit(std::size_t ncodes) {
+    return 1 + (ncodes + 124) / 125 + 2 * ncodes + 1;
+}
+
+} // namespace lex

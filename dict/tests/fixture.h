@@ -1,0 +1,102 @@
+// Shared helpers for the compiler's in-process tests: a fresh state per test, captured
+// output and message streams, hex byte strings and sources read from memory.
+#pragma once
+
+#include "reader.h"
+#include "state.h"
+#include "store.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lextest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// "61 E2 02" -> {0x61, 0xE2, 0x02}
+inline Bytes hex(const std::string& text) {
+    Bytes out;
+    std::istringstream in(text);
+    std::string byte;
+    while (in >> byte)
+        out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
+    return out;
+}
+
+inline std::string str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+// A stream whose bytes can be read back as a string.
+class Capture {
+  public:
+    Capture() : f_(open_memstream(&buf_, &size_)) {}
+    ~Capture() {
+        std::fclose(f_);
+        std::free(buf_);
+    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    std::FILE* file() const { return f_; }
+    // What was written since the last `clear`.
+    std::string text() {
+        std::fflush(f_);
+        return std::string(buf_ + mark_, size_ - mark_);
+    }
+    void clear() {
+        std::fflush(f_);
+        mark_ = size_;
+    }
+
+  private:
+    std::size_t mark_ = 0;
+    char* buf_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* f_;
+};
+
+class DictTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        lex::reset_globals();
+        lex::alloc_store();
+        out.clear();
+        err.clear();
+        lex::G.out = out.file();
+        lex::G.err = err.file();
+    }
+    void TearDown() override {
+        lex::G.out = stdout;
+        lex::G.err = stderr;
+    }
+
+    // Runs the source reader over `source` as the driver would; returns what it returns.
+    int read_source(const std::string& source) {
+        std::FILE* f = std::tmpfile();
+        if (f == nullptr)
+            return -100;
+        std::fwrite(source.data(), 1, source.size(), f);
+        std::rewind(f);
+        lex::G.fp = f;
+        lex::G.infilename = "test.src";
+        int end = lex::action_loop();
+        std::fclose(f);
+        lex::G.fp = nullptr;
+        return end;
+    }
+
+    // The bytes of the store in use.
+    Bytes buf() const { return Bytes(lex::G.BUF.begin(), lex::G.BUF.begin() + lex::G.ETI); }
+    std::vector<std::uint16_t> index() const {
+        return std::vector<std::uint16_t>(lex::G.EP.begin(), lex::G.EP.begin() + lex::G.EPI);
+    }
+
+    Capture out;
+    Capture err;
+};
+
+} // namespace lextest

@@ -1,0 +1,77 @@
+// A drive of the machine: the DOS view of one file store, behind one small interface.
+//
+// The machine parses DOS paths, keeps each drive's current directory and applies "." and ".."
+// (".." stops at the root, as on DOS); a drive is handed paths relative to its root as the
+// list of parts the program named, for example {"OUT", "wubi86.dic"}. A part names an entry by
+// its exact host name or by its DOS name (case-blind), whichever the drive finds first.
+// Every operation returns 0 or a DOS error code (dos/errors.h); a failure of the store itself
+// is a critical error (19 … 31), which the DOS services treat like a failing disk.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// One directory entry as DOS shows it.
+struct DirEntry {
+    std::string name; // DOS name, "README.TXT", "LONGNA~1.HTM", "." or ".."
+    uint8_t attr = 0; // attr_* bits of dos/errors.h
+    uint32_t size_bytes = 0;
+    uint16_t dos_time = 0; // hours << 11 | minutes << 5 | seconds / 2
+    uint16_t dos_date = 0; // (year - 1980) << 9 | month << 5 | day
+};
+
+// Free space as INT 21h function 36h reports it.
+struct DiskSpace {
+    uint16_t sectors_per_cluster = 0;
+    uint16_t bytes_per_sector = 0;
+    uint16_t free_clusters = 0;
+    uint16_t total_clusters = 0;
+};
+
+using PathParts = std::span<const std::string>;
+
+class Drive {
+  public:
+    virtual ~Drive() = default;
+
+    // Every entry of directory `dir`, in a stable order; "." and ".." first below the root.
+    // 3 when dir is not a directory of this drive.
+    virtual uint16_t list_dir(PathParts dir, std::vector<DirEntry>& entries) = 0;
+    // The entry that `name` names in directory `dir`. 2 when there is none, 3 when dir is not
+    // a directory.
+    virtual uint16_t find_entry(PathParts dir, std::string_view name, DirEntry& entry) = 0;
+    // Deletes the file `path` (not a directory): 2, 3, or 5 for a directory or read-only file.
+    virtual uint16_t remove_file(PathParts path) = 0;
+    virtual uint16_t disk_space(DiskSpace& space) = 0;
+    // The host file behind the file `path`, for services that hand files to the host (the print
+    // spooler). 2 when there is none; a drive without host files has none.
+    virtual uint16_t host_file(PathParts path, std::string& host_path) {
+        (void)path;
+        (void)host_path;
+        return 2;
+    }
+
+    // The volume label that a search with attribute 08h finds in the root, "" for none.
+    std::string volume_label;
+
+    // Fault hook for tests: while faults_armed is not 0, each operation the DOS services start
+    // on this drive fails with fault_error instead (take_fault counts one down).
+    uint32_t faults_armed = 0;
+    uint16_t fault_error = 21; // drive not ready
+
+    // 0, or the armed fault for the operation about to start.
+    uint16_t take_fault() {
+        if (faults_armed == 0) {
+            return 0;
+        }
+        --faults_armed;
+        return fault_error;
+    }
+};
+
+} // namespace dos
