@@ -19,7 +19,7 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
     run_mode plane = run_mode::ascii;
     for (;;) {
         std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
-        if (!(is_big5_lead(b) & is_big5_trail(c)))
+        if (!is_big5_lead(b) || !is_big5_trail(c))
             return i;
         bool plane2 = b >= plane2_base;
         std::int16_t base = plane2 ? plane2_base : plane1_base;
