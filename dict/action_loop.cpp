@@ -1,4 +1,5 @@
 // The source reader's main loop: the header section, then one entry per line.
+#include "direct.h"
 #include "encode.h"
 #include "reader.h"
 #include "state.h"
@@ -52,10 +53,8 @@ int action_loop() {
     if (G.src_error)
         return read_failed();
 
-    if (G.direct_transl != 0) {
-        std::fputs("ERROR: Direct translation tables are not supported by this version.\n", G.err);
-        return 1;
-    }
+    if (G.direct_transl != 0)
+        return do_direct_translation();
 
     while (read_line()) {
         split();

@@ -67,6 +67,39 @@ inline constexpr std::uint8_t kDirectTable = 0x80;
 inline constexpr std::int16_t kDictHeaderSize = 32;
 inline constexpr std::int16_t kFileHeaderSize = 48;
 
+// The first byte of a value tells its form (outside the seven-bit form): a plain count up
+// to F7, then the compressed, reference and LB_List forms.
+inline constexpr std::uint8_t kFormPlainMax = 0xF7;
+inline constexpr std::uint8_t kFormCompressed = 0xF9;
+inline constexpr std::uint8_t kFormReference = 0xFA; // then a 16-bit offset into the data area
+inline constexpr std::uint8_t kFormList = 0xFB;
+
+// The two-letter layout. After DICT_HEADER comes a table of 26 rows (first letter a to z)
+// by 27 columns (column 0: the key is that letter alone; column c: the second letter is
+// 'a' + c - 1) of 16-bit offsets into the stream that follows the table, 0 for a cell
+// without entries. The stream opens with FF; each cell's group is its entries (key tail,
+// then value) ended by FF; a last FF ends the stream.
+inline constexpr int kWubiRows = 26;
+inline constexpr int kWubiCols = 27;
+inline constexpr std::size_t kWubiTreeSize = 2 * kWubiRows * kWubiCols;
+static_assert(kWubiTreeSize == 1404);
+inline constexpr std::int16_t kWubiDataStart = kDictHeaderSize + kWubiTreeSize;
+static_assert(kWubiDataStart == 1436);
+inline constexpr std::size_t kWubiStreamSize = 64000; // every offset fits in 16 bits
+inline constexpr std::uint8_t kWubiEnd = 0xFF;        // opens the stream, ends groups and it
+inline constexpr std::uint8_t kWubiNoTail = 0x80;     // the tail of a key its cell implies
+
+// The direct-translation table, after DICT_HEADER: records in source order, each the
+// character, the length of its replacement text, a zero byte and the text; then two zero
+// bytes. The table is built in the data area's buffer and must fit into it.
+inline constexpr std::size_t kDtdCharAt = 0;
+inline constexpr std::size_t kDtdLengthAt = 1; // one byte: texts of at most 255 bytes
+inline constexpr std::size_t kDtdZeroAt = 2;
+inline constexpr std::size_t kDtdTextAt = 3; // also the size of a record without text
+inline constexpr std::size_t kDtdMaxText = 255;
+inline constexpr std::size_t kDtdEndSize = 2;
+inline constexpr std::size_t kDtdTableSize = 65520;
+
 // The maker's notice: in the banner and, framed by line ends, in `copyright`, where it
 // must leave at least one zero byte after the framed text.
 inline constexpr char kNotice[] = "(C) 2026 Kiros Authors.";

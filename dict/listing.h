@@ -22,4 +22,13 @@ int print_entry(std::uint16_t p);
 // Prints every entry in the order of `EP`.
 void print_entries();
 
+// Prints the two-letter stream `stream` through its table of cells `tree` (26 rows of 27
+// cells), cell by cell: each entry as one line of its cell's letters, its key tail, "\t = "
+// and its value (and "\t[n]" as `print_entry` does). The number of entries of each cell
+// goes to `err` as "%02d,", one line per row.
+void print_wubi_entries(std::span<const std::uint16_t> tree, std::span<const std::uint8_t> stream);
+
+// The same for the stream and table that `process_wubi` built.
+void print_wubi_entries();
+
 } // namespace lex

@@ -1,20 +1,17 @@
 // Chooses the file layout by `options` bit 0.
 #include "state.h"
 #include "writer.h"
-
-#include <cstdio>
+#include "wubi.h"
 
 namespace lex {
 
 int output_binary() {
     if (G.options & kTwoLetterLayout) {
-        std::fprintf(G.err,
-                     "ERROR: Format %02d (two-letter layout) is not supported by this "
-                     "version.\n",
-                     G.options);
-        return kRefused;
+        if (!process_wubi())
+            return kRefused;
+        return output_wubi() ? kWritten : kNotWritten;
     }
-    return output_plain();
+    return output_plain() ? kWritten : kNotWritten;
 }
 
 } // namespace lex

@@ -28,7 +28,8 @@ int header_field();
 inline constexpr int kCompile = -1; // go on: sort, write, report
 
 // Reads the header section, then the entry section, storing every entry. Returns
-// `kCompile`, or the exit status when the run must end at once.
+// `kCompile`, or the exit status when the run must end at once; a direct-translation run
+// (`direct_transl` set) reads the rest as its table, writes it and returns its status.
 int action_loop();
 
 } // namespace lex

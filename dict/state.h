@@ -18,6 +18,7 @@ inline constexpr std::size_t kChoiceSize = 20; // last-choice field: at most 19 
 
 inline constexpr std::size_t kBufSize = 65520; // the data area: offsets stay 16-bit
 inline constexpr std::size_t kMaxEntries = 15000;
+static_assert(kDtdTableSize <= kBufSize);
 
 // A value field holds at most 511 codes. The compressed form of such a value, made of
 // literal groups only, takes one count byte per 125 codes on top of the codes, plus its
@@ -85,6 +86,16 @@ struct Globals {
     std::int32_t rval_compr;
     std::int16_t nwubi_f;
 
+    // The two-letter layout: its stream, the bytes in it, its table of cells, and whether
+    // something did not fit into the stream.
+    std::span<std::uint8_t> wubi_entr;
+    std::uint16_t WBP;
+    std::uint16_t wubi_tree[kWubiRows][kWubiCols];
+    bool wubi_full;
+
+    // The direct-translation table, built in `BUF`: its bytes so far.
+    std::uint16_t dtd_index;
+
     // Where the report and the listings go, and where messages go.
     std::FILE* out = stdout;
     std::FILE* err = stderr;
@@ -92,8 +103,8 @@ struct Globals {
 
 extern Globals G;
 
-// Back to the state of a fresh run. The store's two blocks, once allocated, are kept
-// and cleared.
+// Back to the state of a fresh run. The store's two blocks and the two-letter stream,
+// once allocated, are kept and cleared.
 void reset_globals();
 
 // Whether every entry record carries a last-choice byte: exactly when the header says so.

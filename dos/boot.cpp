@@ -2,6 +2,7 @@
 #include "dos/boot.h"
 
 #include "dos/dos_services.h"
+#include "dos/print_spooler.h"
 #include "kiros/resident.h"
 
 #include <array>
@@ -11,7 +12,7 @@ namespace dos {
 namespace {
 
 // Resident services, loaded in this order; each chains to what came before.
-constexpr std::array<ResidentLoader, 1> loaders{kiros::load_kiros};
+constexpr std::array<ResidentLoader, 2> loaders{load_print_spooler, kiros::load_kiros};
 
 } // namespace
 

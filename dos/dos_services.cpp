@@ -1,6 +1,8 @@
 // Installing DOS and dispatching INT 21h by AH.
 #include "dos/dos_services.h"
 
+#include "dos/ctrl_break.h"
+#include "dos/dos_system.h"
 #include "dos/drives.h"
 #include "dos/dta.h"
 #include "dos/errors.h"
@@ -19,6 +21,7 @@ void set_dos_function(Machine& m, uint8_t ah, DosFunction function) {
 }
 
 void dos_dispatch(Machine& m, Regs& r) {
+    deliver_pending_break(m, r);
     const DosFunction function = m.dos_functions[r.ah()];
     if (function == nullptr) {
         dos_fail(r, error_invalid_function);
@@ -51,6 +54,7 @@ void install_dos(Machine& m) {
     set_current_dir(m, 'C', host_current_dir());
     set_current_drive(m, 'C');
     set_vector(m, 0x21, register_handler(m, dos_dispatch));
+    install_dos_system(m);
 }
 
 } // namespace dos

@@ -8,7 +8,9 @@
 // set_dos_function; a function may leave the flags alone when DOS's does (1Ah, 2Fh).
 //
 // Functions now: 1Ah set DTA (DS:DX), 2Fh get DTA (ES:BX), 4Eh find first, 4Fh find next
-// (dos/find.h).
+// (dos/find.h); 19h, 2Ah, 2Ch, 36h, 41h and the break, critical-error, idle and multiplex
+// vectors come from install_dos_system (dos/dos_system.h). Each call first delivers a pending
+// Ctrl-Break (dos/ctrl_break.h).
 #pragma once
 
 #include "dos/machine.h"

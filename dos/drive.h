@@ -48,6 +48,13 @@ class Drive {
     // Deletes the file `path` (not a directory): 2, 3, or 5 for a directory or read-only file.
     virtual uint16_t remove_file(PathParts path) = 0;
     virtual uint16_t disk_space(DiskSpace& space) = 0;
+    // The host file behind the file `path`, for services that hand files to the host (the print
+    // spooler). 2 when there is none; a drive without host files has none.
+    virtual uint16_t host_file(PathParts path, std::string& host_path) {
+        (void)path;
+        (void)host_path;
+        return 2;
+    }
 
     // The volume label that a search with attribute 08h finds in the root, "" for none.
     std::string volume_label;

@@ -1,6 +1,7 @@
 // INT 21h find first / find next over the machine's drives.
 #include "dos/find.h"
 
+#include "dos/critical_error.h"
 #include "dos/dos_services.h"
 #include "dos/drives.h"
 #include "dos/errors.h"
@@ -88,9 +89,6 @@ void match_label(const Drive& drive, const FcbName& pattern, std::vector<DirEntr
 
 uint16_t collect(Machine& m, const ResolvedPath& path, uint8_t attr, SearchSlot& slot) {
     Drive& drive = *drive_at(m, path.drive);
-    if (const uint16_t fault = drive.take_fault()) {
-        return fault;
-    }
     if (path.name.empty()) {
         return error_path_not_found;
     }
@@ -153,7 +151,11 @@ void dos_find_first(Machine& m, Regs& r) {
         return;
     }
     const uint32_t index = new_slot(m);
-    error = collect(m, path, r.cl(), m.searches[index]);
+    // A disk failure goes to the critical-error handler; a retry collects afresh.
+    error = run_on_drive(m, path.drive, false, DiskArea::directory, [&](Drive&) {
+        m.searches[index].matches.clear();
+        return collect(m, path, r.cl(), m.searches[index]);
+    });
     if (error != error_none) {
         m.searches[index].matches.clear();
         dos_fail(r, error);

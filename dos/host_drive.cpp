@@ -45,10 +45,16 @@ uint16_t error_from_errno(int error, uint16_t not_found) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
     case ENOTEMPTY:
     case EBUSY:
         return error_access_denied;
+    // Failures of the store itself, as a disk fails: critical errors.
+    case EROFS:
+        return error_write_protected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        return error_drive_not_ready;
     default:
         return error_general_failure;
     }
@@ -288,6 +294,25 @@ uint16_t HostDrive::disk_space(DiskSpace& space) {
     space.bytes_per_sector = 512;
     space.free_clusters = clusters(uint64_t{vfs.f_bavail} * vfs.f_frsize);
     space.total_clusters = clusters(uint64_t{vfs.f_blocks} * vfs.f_frsize);
+    return error_none;
+}
+
+uint16_t HostDrive::host_file(PathParts path, std::string& host_path) {
+    if (path.empty()) {
+        return error_file_not_found;
+    }
+    std::string dir_path;
+    if (const uint16_t error = host_dir(path.first(path.size() - 1), dir_path)) {
+        return error;
+    }
+    HostEntry found;
+    if (const uint16_t error = lookup(dir_path, path.size() == 1, path.back(), found)) {
+        return error;
+    }
+    if ((found.entry.attr & attr_directory) != 0) {
+        return error_file_not_found;
+    }
+    host_path = join(dir_path, found.host_name);
     return error_none;
 }
 

@@ -23,6 +23,7 @@ class HostDrive final : public Drive {
     uint16_t find_entry(PathParts dir, std::string_view name, DirEntry& entry) override;
     uint16_t remove_file(PathParts path) override;
     uint16_t disk_space(DiskSpace& space) override;
+    uint16_t host_file(PathParts path, std::string& host_path) override;
 
     const std::string& host_root() const { return root_; }
 

@@ -14,6 +14,7 @@
 // counter following the host clock, but no DOS: call install_dos (or use dos::pc()).
 #pragma once
 
+#include "dos/clock.h"
 #include "dos/drive.h"
 #include "dos/farptr.h"
 #include "dos/regs.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,11 @@ struct Machine {
 
     // The run-time library's last DOS error, as the library's calls record it.
     uint16_t rtl_error = 0;
+
+    // Ctrl-Break and the clock (dos/ctrl_break.h, dos/dos_clock.h).
+    bool break_pending = false;            // a break waits for the next DOS call
+    bool watches_host_break = false;       // the host's SIGINT becomes a break of this machine
+    std::optional<LocalClock> fixed_clock; // a test's clock; else 2Ah/2Ch read the host's
 };
 
 } // namespace dos

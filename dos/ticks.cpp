@@ -1,12 +1,11 @@
 // The BIOS tick counter kept from the host clock.
 #include "dos/ticks.h"
 
+#include "dos/clock.h"
 #include "dos/memory.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 
 namespace dos {
 
@@ -17,14 +16,8 @@ constexpr uint64_t pit_hz = 1193180;
 constexpr uint64_t pit_cycles_per_tick = 65536;
 
 uint32_t host_ms_since_midnight() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-    return static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
-                                 ms.count());
+    const LocalClock c = host_local_clock();
+    return ((c.hour * 3600u + c.minute * 60u + c.second) * 1000u) + c.hundredths * 10u;
 }
 
 void store(Machine& m, uint32_t ticks) {

@@ -312,7 +312,7 @@ TEST_F(FindTest, ArmedFaultFailsLikeADisk) {
     dos::drive_at(m, 3)->faults_armed = 1;
     const Regs r = find_first("*.*", 0);
     EXPECT_TRUE(r.carry());
-    EXPECT_TRUE(dos::is_critical_error(r.ax));
+    EXPECT_EQ(r.ax, dos::error_fail_on_int24); // the machine's INT 24h handler answered fail
     EXPECT_EQ(all("*.*", 0), Names{"A.TXT"});
 }
 

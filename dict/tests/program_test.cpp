@@ -137,18 +137,82 @@ TEST_F(LexforgeRun, SourceThatCannotBeRead) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.dic")));
 }
 
-TEST_F(LexforgeRun, LaterFeaturesDoNotPretendToWork) {
+TEST_F(LexforgeRun, TwoLetterLayout) {
     auto r = compile("format_options = 1\nENTRY_BEGIN:\na = \xB0\xA1\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kBanner + "ERROR: Format 01 (two-letter layout) is not supported by this "
-                               "version.\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.dic")));
+    EXPECT_EQ(r.err, kBanner);
+    EXPECT_NE(r.out.find("Dictionary saved under format 01.\n"
+                         "Actual size of file out.dic: 1491.\n\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(read_file(dir.file("out.dic")).substr(1484),
+              std::string("\xFF\x80\x01\xB0\xA1\xFF\xFF"));
+}
 
-    r = compile("direct_transl = 1\nENTRY_BEGIN:\na xyz\n");
+TEST_F(LexforgeRun, TwoLetterLayoutRefusesIncompatibleKeys) {
+    write_file(dir.file("out.dic"), "before");
+    auto r =
+        compile("format_options = 3\nENTRY_BEGIN:\nab = \xB0\xA1\nA1 = \xB0\xA1\nb2 = \xB0\xA1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "A1: entry not compatible with format 03.\n"
+                     "b2: entry not compatible with format 03.\n")
+        << "no report follows";
+    EXPECT_EQ(r.err, kBanner + "ERROR: Can't save under format 03.\n");
+    EXPECT_EQ(read_file(dir.file("out.dic")), "before");
+}
+
+TEST_F(LexforgeRun, DirectTranslation) {
+    auto r = compile("direct_transl = 1\nENTRY_BEGIN:\na = xyz\n\\66 = B\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, kBanner);
+    EXPECT_EQ(r.out, "") << "no report";
+    std::string file = read_file(dir.file("out.dic"));
+    ASSERT_EQ(file.size(), 80u + 12);
+    EXPECT_EQ(file.substr(48, 16), std::string("\x20\0\0\0\x20\0\0\0\x20\0\0\0\0\x80\0\0", 16));
+    EXPECT_EQ(file.substr(80), std::string("a\x03\0xyzB\x01\0B\0\0", 12));
+}
+
+TEST_F(LexforgeRun, Samples) {
+    const std::string samples = std::string(KIROS_SOURCE_DIR) + "/samples/dict/";
+    auto r = run_program("lexforge", {samples + "wubi.src", "wubi.dic"}, in_dir(dir.path()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kBanner);
+    EXPECT_NE(r.out.find("Dictionary saved under format 01.\nActual size of file wubi.dic: 1584.\n"
+                         "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Warning"), std::string::npos);
+    // k|kh|khk share the value of k in the source; in the stream each has it.
+    std::string file = read_file(dir.file("wubi.dic"));
+    ASSERT_EQ(file.size(), 1584u);
+    auto cell = [&](int row, int column) {
+        std::size_t at = 80 + 2 * (27 * row + column);
+        return 1484 +
+               (static_cast<std::uint8_t>(file[at]) | static_cast<std::uint8_t>(file[at + 1]) << 8);
+    };
+    EXPECT_EQ(file.substr(cell(10, 0), 5), "\x80\x01\xD6\xD0\xFF");
+    EXPECT_EQ(file.substr(cell(10, 8), 9), "\x80\x01\xD6\xD0\xEB\x01\xD6\xD0\x6C");
+
+    r = run_program("lexforge", {samples + "fullpunct.src", "fullpunct.dtd"}, in_dir(dir.path()));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, kBanner);
+    EXPECT_EQ(r.out, "");
+    file = read_file(dir.file("fullpunct.dtd"));
+    EXPECT_EQ(file.substr(64, 8), "FULLPUNC");
+    EXPECT_EQ(file.substr(80, 5), std::string(",\x02\x00\xA3\xAC", 5));
+    EXPECT_EQ(file.substr(file.size() - 7), std::string(" \x02\x00\xA1\xA1\x00\x00", 7));
+}
+
+TEST_F(LexforgeRun, DirectTranslationThatWritesNoFileEndsWith1) {
+    auto r = compile("direct_transl = 1\nENTRY_BEGIN:\na = xyz\n", "nowhere/out.dtd");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kBanner + "ERROR: Could not open output file: nowhere/out.dtd\n");
+    EXPECT_EQ(r.out, "");
+
+    r = compile("direct_transl = 1\nENTRY_BEGIN:\na = xyz\n\\0 = nul\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              kBanner + "ERROR: Direct translation tables are not supported by this version.\n");
+              kBanner + "ERROR: Character 00 would end the translation table at entry \\0\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.dic")));
 }
 

@@ -198,10 +198,12 @@ TEST_F(DictTest, LastLineWithoutLineEnd) {
     EXPECT_EQ(buf(), hex("61 E2 01 B0 A1"));
 }
 
-TEST_F(DictTest, DirectTranslationIsRefused) {
-    EXPECT_EQ(read_source("direct_transl = 1\nENTRY_BEGIN:\na = b\n"), 1);
-    EXPECT_EQ(err.text(), "ERROR: Direct translation tables are not supported by this version.\n");
+TEST_F(DictTest, DirectTranslationTakesTheRestOfTheSource) {
+    G.outfilename = "/dev/null";
+    EXPECT_EQ(read_source("direct_transl = 1\nENTRY_BEGIN:\na = b\n"), 0);
+    EXPECT_EQ(err.text(), "");
     EXPECT_EQ(G.EPI, 0);
+    EXPECT_EQ(G.dtd_index, 6);
 }
 
 } // namespace

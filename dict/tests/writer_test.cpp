@@ -103,11 +103,12 @@ TEST_F(WriterTest, WriteErrorIsReported) {
     EXPECT_EQ(err.text(), "ERROR: Could not write output file: /dev/full\n");
 }
 
-TEST_F(WriterTest, TwoLetterLayoutIsRefusedWithoutWriting) {
-    EXPECT_EQ(compile("format_options = 3\nENTRY_BEGIN:\na = \xB0\xA1\n"), lex::kRefused);
-    EXPECT_EQ(err.text(),
-              "ERROR: Format 03 (two-letter layout) is not supported by this version.\n");
-    EXPECT_FALSE(std::ifstream(path).good());
+TEST_F(WriterTest, Bit0ChoosesTheTwoLetterLayout) {
+    EXPECT_EQ(compile("format_options = 3\nENTRY_BEGIN:\na = \xB0\xA1\n"), lex::kWritten);
+    EXPECT_EQ(err.text(), "");
+    std::string file = read_all(path);
+    EXPECT_EQ(file.size(), 1484u + 6);
+    EXPECT_EQ(file.substr(1484), str(hex("FF 80 30 A1 FF FF")));
 }
 
 } // namespace

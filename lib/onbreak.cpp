@@ -1,0 +1,19 @@
+// onbreak and myfunc: a program's own say on Ctrl-Break.
+#include "dosrt.h"
+#include "dosrt_internal.h"
+
+#include "dos/ctrl_break.h"
+
+int16_t myfunc() {
+    int16_t (*f)() = dosrt_state().fptr;
+    if (f == nullptr) {
+        return 1;
+    }
+    return f() != 0 ? 0 : 1;
+}
+
+int16_t onbreak(dos::Machine& m, int16_t (*func)()) {
+    dosrt_state().fptr = func;
+    dos::set_break_hook(m, myfunc);
+    return 0;
+}
