@@ -130,6 +130,7 @@ void print_listing(const Dictionary& d) {
         lex::print_entries();
         break;
     case Kind::two_letter:
+        lex::print_wubi_entries(d.cells, d.body);
         break;
     case Kind::direct_table:
         print_table(d);

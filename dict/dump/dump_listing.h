@@ -6,8 +6,9 @@
 
 namespace lexdump {
 
-// Prints the listing on `lex::G.out`. Loads `d` into the compiler's state (the listing
-// routines read it from there).
+// Prints the listing on `lex::G.out`; for the two-letter layout the number of entries of
+// each cell goes to `lex::G.err`, as the layout's listing routine prints it. Loads `d` into
+// the compiler's state (the listing routines read the settings from there).
 void print_listing(const Dictionary& d);
 
 } // namespace lexdump

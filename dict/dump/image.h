@@ -42,17 +42,13 @@ struct Entry {
     std::int16_t cell;       // two-letter layout: row × 27 + column, else kNoCell
 };
 
-inline constexpr std::size_t kRows = 26;
-inline constexpr std::size_t kColumns = 27;
-inline constexpr std::size_t kCells = kRows * kColumns;
-
 struct Dictionary {
     Kind kind = Kind::plain;
     lex::DICTFILE_HEADER fileheader{};
     lex::DICT_HEADER header{};
     std::vector<std::uint8_t> body;
     std::vector<std::uint16_t> index; // plain layout: the index as the file holds it
-    std::vector<std::uint16_t> cells; // two-letter layout: the cell table
+    std::vector<std::uint16_t> cells; // two-letter layout: the cells, row by row
     // Plain layout: in data-area order (the order of the source lines). Two-letter
     // layout: in stream order. Direct-translation table: in table order.
     std::vector<Entry> entries;

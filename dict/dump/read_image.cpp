@@ -21,11 +21,7 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::size_t kFileHeader = sizeof(lex::DICTFILE_HEADER);
 constexpr std::size_t kHeaders = kFileHeader + sizeof(lex::DICT_HEADER);
 constexpr std::uint8_t kKeyEnd8 = 0xFF;
-constexpr std::uint8_t kMaxPlainCount = 0xF7;
-constexpr std::uint8_t kCompressedStart = 0xF9;
-constexpr std::uint8_t kReferenceStart = 0xFA;
-constexpr std::uint8_t kListStart = 0xFB;
-constexpr std::uint8_t kGroupsEnd = 0xFF;
+constexpr std::size_t kCells = std::size_t{lex::kWubiRows} * lex::kWubiCols;
 
 bool fail(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -91,7 +87,7 @@ std::size_t data_value_end(const Dictionary& d, std::size_t p, std::size_t end,
     Bytes b = d.body;
     const std::uint16_t options = d.header.format_options;
     std::size_t need;
-    if ((options & lex::kSevenBitValues) && !(b[p] == kListStart && end - p > 1)) {
+    if ((options & lex::kSevenBitValues) && !(b[p] == lex::kFormList && end - p > 1)) {
         std::size_t q = p;
         while (q < end && !(b[q] & 0x80))
             q++;
@@ -101,24 +97,24 @@ std::size_t data_value_end(const Dictionary& d, std::size_t p, std::size_t end,
         return q + 1;
     }
     const std::uint8_t n = b[p];
-    if (n <= kMaxPlainCount) {
+    if (n <= lex::kFormPlainMax) {
         need = 1 + 2 * std::size_t{n};
-    } else if (n == kCompressedStart) {
+    } else if (n == lex::kFormCompressed) {
         std::size_t q = p + 1;
         while (true) {
             if (q >= end)
                 return fail(error, "%s: its compressed value has no end byte FF", what.c_str());
             const std::uint8_t c = b[q++];
-            if (c == kGroupsEnd)
+            if (c == lex::kFormCompressedEnd)
                 return q;
             q += (c & 0x80) ? 2 : 2 * std::size_t{c};
             if (q > end)
                 return fail(error, "%s: a group of its compressed value runs past the record",
                             what.c_str());
         }
-    } else if (n == kReferenceStart) {
+    } else if (n == lex::kFormReference) {
         need = 3;
-    } else if (n == kListStart) {
+    } else if (n == lex::kFormList) {
         if (end - p < 2)
             return fail(error, "%s: its LB_List value has no count", what.c_str());
         need = 2 + 2 * std::size_t{b[p + 1]};
@@ -135,12 +131,12 @@ std::size_t data_value_end(const Dictionary& d, std::size_t p, std::size_t end,
 Form data_value_form(const Dictionary& d, std::size_t p, std::size_t len) {
     const std::uint8_t n = d.body[p];
     if (d.header.format_options & lex::kSevenBitValues)
-        return n == kListStart && len > 1 ? Form::list : Form::seven_bit;
-    if (n <= kMaxPlainCount)
+        return n == lex::kFormList && len > 1 ? Form::list : Form::seven_bit;
+    if (n <= lex::kFormPlainMax)
         return Form::plain;
-    if (n == kCompressedStart)
+    if (n == lex::kFormCompressed)
         return Form::compressed;
-    return n == kReferenceStart ? Form::reference : Form::list;
+    return n == lex::kFormReference ? Form::reference : Form::list;
 }
 
 // One entry record of the data area, from `at` to `end` (where the next one begins).
@@ -267,39 +263,173 @@ bool read_plain(Bytes file, Dictionary& d, std::string& error) {
 // Records of character, length, 00 and text, then the end mark 00 00 at the end of the
 // file. A record for the character 00 would read as the end.
 bool read_table(Dictionary& d, std::string& error) {
+    using lex::kDtdCharAt, lex::kDtdLengthAt, lex::kDtdZeroAt, lex::kDtdTextAt;
     Bytes b = d.body;
     std::size_t p = 0;
     while (true) {
         if (p == b.size())
             return fail(error, "the table has no end mark 00 00");
-        if (b[p] == 0) {
-            if (p + 2 > b.size())
+        if (b[p + kDtdCharAt] == 0) {
+            if (p + lex::kDtdEndSize > b.size())
                 return fail(error, "truncated inside the table's end mark");
             if (b[p + 1] != 0)
                 return fail(error, "the end mark at table offset %zu is 00 %02X, not 00 00", p,
                             b[p + 1]);
-            if (p + 2 < b.size())
+            if (p + lex::kDtdEndSize < b.size())
                 return fail(error, "%zu bytes after the table's end mark at table offset %zu",
-                            b.size() - p - 2, p);
+                            b.size() - p - lex::kDtdEndSize, p);
             return true;
         }
-        if (p + 3 > b.size())
+        if (p + kDtdTextAt > b.size())
             return fail(error, "truncated inside the record at table offset %zu", p);
-        if (b[p + 2] != 0)
+        if (b[p + kDtdZeroAt] != 0)
             return fail(error, "record at table offset %zu: its third byte is %02X, not 00", p,
-                        b[p + 2]);
-        const std::size_t n = b[p + 1];
-        if (p + 3 + n > b.size())
+                        b[p + kDtdZeroAt]);
+        const std::size_t n = b[p + kDtdLengthAt];
+        if (p + kDtdTextAt + n > b.size())
             return fail(error,
                         "record at table offset %zu: its text of %zu bytes runs past the end "
                         "of the file",
                         p, n);
         d.entries.push_back(Entry{static_cast<std::uint16_t>(p),
-                                  std::string(1, static_cast<char>(b[p])), kNoChoice, Form::text,
-                                  static_cast<std::uint16_t>(p + 3), static_cast<std::uint16_t>(n),
-                                  0, kNoCell});
-        p += 3 + n;
+                                  std::string(1, static_cast<char>(b[p + kDtdCharAt])), kNoChoice,
+                                  Form::text, static_cast<std::uint16_t>(p + kDtdTextAt),
+                                  static_cast<std::uint16_t>(n), 0, kNoCell});
+        p += kDtdTextAt + n;
     }
+}
+
+// The name of a cell by its letters: "a" for the key a alone, "ab" for keys a, b, ...
+std::string cell_name(std::size_t cell) {
+    std::string name(1, static_cast<char>('a' + cell / lex::kWubiCols));
+    if (cell % lex::kWubiCols != 0)
+        name += static_cast<char>(0x60 + cell % lex::kWubiCols);
+    return name;
+}
+
+// One entry of a group at `q`: the key tail, the last-choice byte, the value as the copy
+// rules lay it out (a plain value, or a seven-bit one).
+bool read_stream_entry(Dictionary& d, std::size_t cell, std::size_t& q, std::string& error) {
+    Bytes s = d.body;
+    const std::string name = cell_name(cell);
+    Entry e{static_cast<std::uint16_t>(q),  name, kNoChoice, Form::plain, 0, 0, 0,
+            static_cast<std::int16_t>(cell)};
+    if (s[q] == lex::kWubiNoTail) {
+        q++;
+    } else {
+        if (cell % lex::kWubiCols == 0)
+            return fail(error,
+                        "stream offset %zu: an entry of the one-letter cell \"%s\" has a key "
+                        "tail",
+                        q, name.c_str());
+        while (q < s.size() && !(s[q] & 0x80))
+            e.key += static_cast<char>(s[q++]);
+        if (q == s.size())
+            return fail(error, "stream offset %u: the key tail runs past the stream", e.at);
+        e.key += static_cast<char>(s[q++] & 0x7F);
+    }
+    if (d.header.bit_flags & lex::kLastChoiceFlag) {
+        if (q == s.size())
+            return fail(error, "stream offset %u: no room for the last-choice byte", e.at);
+        e.choice = s[q++];
+    }
+    if (q == s.size())
+        return fail(error, "stream offset %u: the entry has no value", e.at);
+    e.value_at = static_cast<std::uint16_t>(q);
+    if (d.header.format_options & lex::kSevenBitValues) {
+        e.form = Form::seven_bit;
+        while (q < s.size() && !(s[q] & 0x80))
+            q++;
+        if (q == s.size())
+            return fail(error, "stream offset %u: its seven-bit value runs past the stream", e.at);
+        q++;
+    } else {
+        const std::uint8_t n = s[q];
+        if (n > lex::kFormPlainMax)
+            return fail(error,
+                        "stream offset %u: its value begins with %02X, a form the two-letter "
+                        "layout does not carry",
+                        e.at, n);
+        if (q + 1 + 2 * std::size_t{n} > s.size())
+            return fail(error, "stream offset %u: its value of %u codes runs past the stream", e.at,
+                        n);
+        q += 1 + 2 * std::size_t{n};
+    }
+    e.value_len = static_cast<std::uint16_t>(q - e.value_at);
+    d.entries.push_back(std::move(e));
+    return true;
+}
+
+bool read_group(Dictionary& d, std::size_t cell, std::size_t& q, std::string& error) {
+    const std::size_t before = d.entries.size();
+    while (true) {
+        if (q >= d.body.size())
+            return fail(error, "the group of cell \"%s\" has no closing FF",
+                        cell_name(cell).c_str());
+        if (d.body[q] == lex::kWubiEnd)
+            break;
+        if (!read_stream_entry(d, cell, q, error))
+            return false;
+    }
+    if (d.entries.size() == before)
+        return fail(error, "the group of cell \"%s\" at stream offset %zu holds no entry",
+                    cell_name(cell).c_str(), q);
+    q++;
+    return true;
+}
+
+// FF, the group of every cell that is not 0 in table order, each right after the one
+// before, FF: every byte of the stream is accounted for.
+bool read_stream(Dictionary& d, std::string& error) {
+    Bytes s = d.body;
+    if (s.empty() || s[0] != lex::kWubiEnd)
+        return fail(error, "the two-letter stream does not begin with FF");
+    std::size_t q = 1;
+    for (std::size_t cell = 0; cell < kCells; cell++) {
+        const std::uint16_t at = d.cells[cell];
+        if (at == 0)
+            continue;
+        if (at != q)
+            return fail(error,
+                        "cell \"%s\" points at stream offset %u, where its group would begin "
+                        "at %zu",
+                        cell_name(cell).c_str(), at, q);
+        if (!read_group(d, cell, q, error))
+            return false;
+    }
+    if (q >= s.size())
+        return fail(error, "the two-letter stream has no closing FF");
+    if (s[q] != lex::kWubiEnd || q + 1 != s.size())
+        return fail(error,
+                    "stream offset %zu: %zu bytes after the last group, where the stream's "
+                    "closing FF belongs",
+                    q, s.size() - q);
+    if (d.entries.size() != static_cast<std::size_t>(d.header.entry_cnt))
+        return fail(error, "the header counts %d entries, the stream holds %zu", d.header.entry_cnt,
+                    d.entries.size());
+    return true;
+}
+
+bool read_two_letter(Bytes file, Dictionary& d, std::string& error) {
+    const lex::DICT_HEADER& h = d.header;
+    if (h.entry_cnt < 0 || static_cast<std::size_t>(h.entry_cnt) > lex::kMaxEntries)
+        return fail(error, "entry count %d, outside 0 to 15000", h.entry_cnt);
+    if (h.data_start != lex::kWubiDataStart)
+        return fail(error, "data start %d, not the %d of the two-letter layout", h.data_start,
+                    lex::kWubiDataStart);
+    if (h.nextdict_ptr < h.data_start)
+        return fail(error, "dictionary size %d, less than its data start %d", h.nextdict_ptr,
+                    h.data_start);
+    const std::size_t stream_len = static_cast<std::size_t>(h.nextdict_ptr) - lex::kWubiDataStart;
+    if (stream_len > lex::kWubiStreamSize)
+        return fail(error, "a stream of %zu bytes, more than the %zu of the two-letter layout",
+                    stream_len, lex::kWubiStreamSize);
+    if (!check_file_size(file, static_cast<std::size_t>(h.nextdict_ptr), error))
+        return false;
+    for (std::size_t i = 0; i < kCells; i++)
+        d.cells.push_back(u16(file, kHeaders + 2 * i));
+    d.body.assign(file.begin() + kFileHeader + lex::kWubiDataStart, file.end());
+    return read_stream(d, error);
 }
 
 bool read_direct_table(Bytes file, Dictionary& d, std::string& error) {
@@ -310,9 +440,9 @@ bool read_direct_table(Bytes file, Dictionary& d, std::string& error) {
                     "direct-translation table with entry count %d, data start %d and size %d "
                     "(not 0, 32 and 32)",
                     h.entry_cnt, h.data_start, h.nextdict_ptr);
-    if (file.size() - kHeaders > lex::kBufSize)
+    if (file.size() - kHeaders > lex::kDtdTableSize)
         return fail(error, "a table of %zu bytes, more than the %zu a table holds",
-                    file.size() - kHeaders, lex::kBufSize);
+                    file.size() - kHeaders, lex::kDtdTableSize);
     d.body.assign(file.begin() + kHeaders, file.end());
     return read_table(d, error);
 }
@@ -328,8 +458,7 @@ ReadResult read_dictionary(std::span<const std::uint8_t> file) {
         r.ok = read_plain(file, r.dict, r.error);
         break;
     case Kind::two_letter:
-        r.error = "two-letter layout (format " + std::to_string(r.dict.header.format_options) +
-                  "): not readable yet";
+        r.ok = read_two_letter(file, r.dict, r.error);
         break;
     case Kind::direct_table:
         r.ok = read_direct_table(file, r.dict, r.error);

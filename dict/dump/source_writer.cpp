@@ -30,7 +30,6 @@ using lex::G;
 
 constexpr std::size_t kMaxKeyField = lex::kKeySize - 1; // bytes of a key field
 constexpr std::size_t kMaxLine = lex::kLineSize - 1;    // characters of a line before its end
-constexpr std::uint8_t kCompressedStart = 0xF9;
 // Counted but never stored: an odd last byte of a value field tips the compiler's size
 // estimate towards the compressed form without changing the codes.
 constexpr char kOddByte = '~';
@@ -67,7 +66,8 @@ int bad_byte(std::string_view s) {
 }
 
 std::string entry_name(const Entry& e) {
-    return "entry \"" + shown(e.key) + "\" at data offset " + std::to_string(e.at);
+    return "entry \"" + shown(e.key) + "\" at " +
+           (e.cell == kNoCell ? "data offset " : "stream offset ") + std::to_string(e.at);
 }
 
 std::string_view body_bytes(const Dictionary& d, std::size_t at, std::size_t n) {
@@ -215,7 +215,7 @@ bool write_key_field(Writing& w, const std::vector<const Entry*>& keys, std::str
 std::string decompressed(const Dictionary& d, const Entry& e) {
     std::string codes;
     std::size_t p = e.value_at + 1;
-    while (d.body[p] != 0xFF && codes.size() <= kMaxLine) {
+    while (d.body[p] != lex::kFormCompressedEnd && codes.size() <= kMaxLine) {
         const std::uint8_t c = d.body[p++];
         if (c & 0x80) {
             for (int i = 0; i < (c & 0x7F); i++) {
@@ -289,7 +289,7 @@ bool value_refused(Writing& w, const Entry& e) {
     if (e.form == Form::compressed && !(format & lex::kCompressedValues))
         return fail(w, "the %s has a compressed value, which format %02d never stores",
                     name.c_str(), format);
-    if (e.form == Form::compressed && G.w[0] == kCompressedStart)
+    if (e.form == Form::compressed && G.w[0] == lex::kFormCompressed)
         return fail(w,
                     "the compressed value of the %s groups its codes otherwise than the "
                     "compiler does",
@@ -405,6 +405,29 @@ bool write_plain(Writing& w) {
     return true;
 }
 
+// One line per entry of the stream, in stream order: the compiler sorts equal keys by
+// source order, and a shared value goes into the stream as the value itself. The lines
+// must fit the compiler's store, which holds whole keys.
+bool write_two_letter(Writing& w) {
+    std::size_t store = 0;
+    for (std::size_t i = 0; i < w.d.entries.size(); i++) {
+        const Entry& e = w.d.entries[i];
+        if (i > 0 && std::string_view(w.d.entries[i - 1].key) > std::string_view(e.key))
+            return fail(w, "the stream is not in entry order: the %s comes after \"%s\"",
+                        entry_name(e).c_str(), shown(w.d.entries[i - 1].key).c_str());
+        store += e.key.size() + (e.choice != kNoChoice) + e.value_len;
+    }
+    if (store > lex::kBufSize)
+        return fail(w,
+                    "one line per entry, the entries take %zu bytes of the compiler's "
+                    "store, more than its %zu",
+                    store, lex::kBufSize);
+    for (const Entry& e : w.d.entries)
+        if (!write_line(w, Line{{&e}}))
+            return false;
+    return true;
+}
+
 // The character of a direct-translation line: as itself, or after a backslash as its
 // decimal number where it would not stand as the key field's first byte.
 std::string table_key(std::uint8_t c) {
@@ -453,7 +476,7 @@ SourceResult write_source(const Dictionary& d) {
     else if (ok && d.kind == Kind::direct_table)
         ok = write_table(w);
     else if (ok)
-        ok = fail(w, "two-letter layout: not written yet");
+        ok = write_two_letter(w);
     G.err = messages;
     if (sink != nullptr)
         std::fclose(sink);

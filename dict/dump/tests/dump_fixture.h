@@ -6,6 +6,7 @@
 #include "read_image.h"
 #include "rebuild.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -56,6 +57,23 @@ inline Bytes table_file(const std::string& header, const Bytes& table) {
     f.resize(80);
     f[48 + 13] |= 0x80;
     f.insert(f.end(), table.begin(), table.end());
+    return f;
+}
+
+// A two-letter-layout file with the headers a source of `header` gives (which must set a
+// format with bit 0), the cells `cells` (the others 0) and the stream `stream`.
+inline Bytes two_letter_file(const std::string& header,
+                             const std::vector<std::pair<int, std::uint16_t>>& cells,
+                             std::uint16_t entries, const Bytes& stream) {
+    Bytes f = compiled(header);
+    f.resize(80 + 1404);
+    std::fill(f.begin() + 80, f.end(), 0);
+    for (auto [cell, at] : cells)
+        put16(f, 80 + 2 * static_cast<std::size_t>(cell), at);
+    put16(f, 54, entries);
+    put16(f, 56, 1436);
+    put32(f, 48, static_cast<std::uint32_t>(1436 + stream.size()));
+    f.insert(f.end(), stream.begin(), stream.end());
     return f;
 }
 

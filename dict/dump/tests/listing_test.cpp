@@ -78,6 +78,38 @@ TEST_F(ListingTest, FieldsTheCompilerNeverSetsShowWhenSet) {
         << l;
 }
 
+TEST_F(ListingTest, TwoLetterLayout) {
+    Bytes file = compiled("format_options = 1\nlast_choice = 1\nENTRY_BEGIN:\n"
+                          "a = \xB0\xA1 2\nab|abc = \xC0\xC1\nz = \xB0\xA2\nzz = \xB0\xA3\n");
+    EXPECT_EQ(listing(file), "file:            two-letter layout, format 01, 5 entries, stream "
+                             "31 bytes\n"
+                             "dictionary_name: none\n"
+                             "code_type:       0\n"
+                             "access_char:     none\n"
+                             "sort_flag:       0\n"
+                             "bit_flags:       10 last_choice\n"
+                             "format_options:  01\n"
+                             "notice:          \"(C) 2026 Kiros Authors.\"\n"
+                             "\n"
+                             "a\t = \xB0\xA1\t[2]\n"
+                             "ab\t = \xC0\xC1\t[1]\n"
+                             "abc\t = \xC0\xC1\t[1]\n"
+                             "z\t = \xB0\xA2\t[1]\n"
+                             "zz\t = \xB0\xA3\t[1]\n");
+    // The entries of every cell, a line per row, on the message stream.
+    std::string counts;
+    for (int row = 0; row < 26; row++) {
+        for (int column = 0; column < 27; column++) {
+            int n = (row == 0 && column == 0) || (row == 25 && (column == 0 || column == 26)) ? 1
+                    : row == 0 && column == 2                                                 ? 2
+                                                                                              : 0;
+            counts += "0" + std::to_string(n) + ",";
+        }
+        counts += "\n";
+    }
+    EXPECT_EQ(err.text(), counts);
+}
+
 TEST_F(ListingTest, DirectTranslationTable) {
     Bytes file =
         table_file("dictionary_name = DT\n", hex("61 03 00 78 79 7A 5C 01 00 71 62 00 00 00 00"));

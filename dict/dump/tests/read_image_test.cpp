@@ -110,6 +110,156 @@ TEST_F(ReaderTest, EmptyDictionary) {
     EXPECT_TRUE(r.dict.body.empty());
 }
 
+using Change = std::function<void(Bytes&)>;
+
+struct Damage {
+    const char* what;
+    Change change;
+    const char* error;
+};
+
+Change truncate_to(std::size_t n) {
+    return [n](Bytes& f) { f.resize(n); };
+}
+
+Change set_byte(std::size_t at, std::uint8_t v) {
+    return [at, v](Bytes& f) { f[at] = v; };
+}
+
+Change set16(std::size_t at, std::uint16_t v) {
+    return [at, v](Bytes& f) { put16(f, at, v); };
+}
+
+// Stream (stream offsets):
+//   0  FF
+//   1  80 01 01 B0 A1   FF          cell a: a, choice 1
+//   7  80 00 01 C0 C1               cell ab: ab
+//   12 E3 00 01 C0 C1   FF          abc, its shared value copied
+//   18 80 00 01 B0 A2   FF          cell z
+//   24 80 00 01 B0 A3   FF          cell zz, the last of the table
+//   30 FF
+const std::string kWubiSource = "format_options = 1\nlast_choice = 1\nENTRY_BEGIN:\n"
+                                "a = \xB0\xA1 2\nab|abc = \xC0\xC1\nz = \xB0\xA2\nzz = \xB0\xA3\n";
+
+TEST_F(ReaderTest, TwoLetterLayout) {
+    Bytes file = compiled(kWubiSource);
+    ASSERT_EQ(file.size(), 1515u);
+    lexdump::ReadResult r = read(file);
+    ASSERT_TRUE(r.ok) << r.error;
+    const lexdump::Dictionary& d = r.dict;
+    EXPECT_EQ(d.kind, Kind::two_letter);
+    EXPECT_EQ(d.body.size(), 31u);
+    ASSERT_EQ(d.cells.size(), 702u);
+    for (std::size_t i = 0; i < d.cells.size(); i++) {
+        const std::uint16_t want = i == 0 ? 1 : i == 2 ? 7 : i == 675 ? 18 : i == 701 ? 24 : 0;
+        EXPECT_EQ(d.cells[i], want) << i;
+    }
+    struct Want {
+        std::uint16_t at;
+        const char* key;
+        std::int16_t choice;
+        std::uint16_t value_at;
+        std::int16_t cell;
+    };
+    const Want want[] = {
+        {1, "a", 1, 3, 0},     {7, "ab", 0, 9, 2},     {12, "abc", 0, 14, 2},
+        {18, "z", 0, 20, 675}, {24, "zz", 0, 26, 701},
+    };
+    ASSERT_EQ(d.entries.size(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); i++) {
+        SCOPED_TRACE(i);
+        const lexdump::Entry& e = d.entries[i];
+        EXPECT_EQ(e.at, want[i].at);
+        EXPECT_EQ(e.key, want[i].key);
+        EXPECT_EQ(e.choice, want[i].choice);
+        EXPECT_EQ(e.form, Form::plain);
+        EXPECT_EQ(e.value_at, want[i].value_at);
+        EXPECT_EQ(e.value_len, 3);
+        EXPECT_EQ(e.cell, want[i].cell);
+    }
+
+    // Seven-bit values; no entries at all.
+    r = read(compiled("format_options = 3\nENTRY_BEGIN:\nab = \xB0\xA1\xC0\nb = \xFB\n"));
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.dict.entries.size(), 2u);
+    EXPECT_EQ(r.dict.entries[0].form, Form::seven_bit);
+    EXPECT_EQ(r.dict.entries[0].value_len, 3);
+    EXPECT_EQ(r.dict.entries[1].value_len, 1);
+    r = read(compiled("format_options = 1\n"));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.dict.entries.empty());
+    EXPECT_EQ(r.dict.body, hex("FF FF"));
+}
+
+TEST_F(ReaderTest, DamagedTwoLetterFile) {
+    const Bytes good = compiled(kWubiSource);
+    constexpr std::size_t s = 1484; // the stream's first byte in the file
+    const Damage cases[] = {
+        {"at the table", truncate_to(80), "truncated: 80 bytes of the 1515 its header gives"},
+        {"inside the table", truncate_to(1000), "truncated: 1000 bytes of the 1515"},
+        {"at the stream", truncate_to(1484), "truncated: 1484 bytes of the 1515"},
+        {"inside the stream", truncate_to(1500), "truncated: 1500 bytes of the 1515"},
+        {"a byte too many", [](Bytes& f) { f.push_back(0xFF); },
+         "1 bytes after the end of the dictionary at 1515"},
+        {"data start", set16(56, 1434), "data start 1434, not the 1436 of the two-letter layout"},
+        {"size below the data start", [](Bytes& f) { put32(f, 48, 1000); },
+         "dictionary size 1000, less than its data start 1436"},
+        {"stream too long", [](Bytes& f) { put32(f, 48, 1436 + 64001); },
+         "a stream of 64001 bytes, more than the 64000 of the two-letter layout"},
+        {"entry count", set16(54, 6), "the header counts 6 entries, the stream holds 5"},
+        {"negative entry count", set16(54, 0xFFFF), "entry count -1, outside 0 to 15000"},
+        {"stream start", set_byte(s, 0), "the two-letter stream does not begin with FF"},
+        {"cell off its group", set16(80, 2),
+         "cell \"a\" points at stream offset 2, where its group would begin at 1"},
+        {"two cells on one group", set16(82, 7),
+         "cell \"ab\" points at stream offset 7, where its group would begin at 18"},
+        {"group without its cell", set16(84, 0),
+         "cell \"z\" points at stream offset 18, where its group would begin at 7"},
+        {"last cell off", set16(80 + 2 * 701, 25),
+         "cell \"zz\" points at stream offset 25, where its group would begin at 24"},
+        {"empty group", set_byte(s + 1, 0xFF),
+         "the group of cell \"a\" at stream offset 1 holds no entry"},
+        {"tail in a one-letter cell", set_byte(s + 1, 0x62),
+         "stream offset 1: an entry of the one-letter cell \"a\" has a key tail"},
+        {"value form", set_byte(s + 3, 0xF9),
+         "stream offset 1: its value begins with F9, a form the two-letter layout does not "
+         "carry"},
+        {"reference in the stream", set_byte(s + 9, 0xFA),
+         "stream offset 7: its value begins with FA"},
+        {"count past the stream", set_byte(s + 26, 0x10),
+         "stream offset 24: its value of 16 codes runs past the stream"},
+        {"closing FF", set_byte(s + 30, 0x00),
+         "stream offset 30: 1 bytes after the last group, where the stream's closing FF "
+         "belongs"},
+        {"no closing FF",
+         [](Bytes& f) {
+             f.pop_back();
+             put32(f, 48, 1436 + 30);
+         },
+         "the two-letter stream has no closing FF"},
+        {"key tail past the stream",
+         [](Bytes& f) {
+             for (std::size_t i = s + 24; i < f.size(); i++)
+                 f[i] = 0x61;
+         },
+         "stream offset 24: the key tail runs past the stream"},
+        {"group without FF",
+         [](Bytes& f) {
+             f.resize(s + 29);
+             put32(f, 48, 1436 + 29);
+         },
+         "the group of cell \"zz\" has no closing FF"},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes f = good;
+        c.change(f);
+        lexdump::ReadResult r = read(f);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << r.error;
+    }
+}
+
 TEST_F(ReaderTest, DirectTranslationTable) {
     // The worked example: a, \65, \\, \, abc, \300 and \x with xyz, A, q, r, nothing, s, tt.
     const char* table = "61 03 00 78 79 7A 41 01 00 41 5C 01 00 71 5C 01 00 72 61 00 00 "
@@ -132,26 +282,6 @@ TEST_F(ReaderTest, DirectTranslationTable) {
     r = read(table_file("", hex("00 00")));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.dict.entries.empty());
-}
-
-using Change = std::function<void(Bytes&)>;
-
-struct Damage {
-    const char* what;
-    Change change;
-    const char* error;
-};
-
-Change truncate_to(std::size_t n) {
-    return [n](Bytes& f) { f.resize(n); };
-}
-
-Change set_byte(std::size_t at, std::uint8_t v) {
-    return [at, v](Bytes& f) { f[at] = v; };
-}
-
-Change set16(std::size_t at, std::uint16_t v) {
-    return [at, v](Bytes& f) { put16(f, at, v); };
 }
 
 TEST_F(ReaderTest, DamagedPlainFile) {
@@ -359,6 +489,7 @@ TEST_F(ReaderTest, AnyBytesGiveAnAnswer) {
     const Bytes files[] = {
         compiled(kSource),
         compiled("format_options = 10\nENTRY_BEGIN:\n\xB0x|y = \xB0\xA1\nz * \xC0\xC1\xC0\xC2\n"),
+        compiled(kWubiSource),
         table_file("", hex("61 03 00 78 79 7A 41 01 00 41 00 00")),
     };
     std::uint32_t seed = 7;

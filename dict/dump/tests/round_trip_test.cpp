@@ -133,6 +133,79 @@ std::string random_source(Rng& rng, int format, int lines) {
     return s;
 }
 
+// A source the two-letter layout takes: keys of lower-case letters (any further
+// characters after the first two), no LB_List values; with bit 2 and without bit 1 values
+// the estimate keeps plain; with bit 3 no entries at all, as no eight-bit key fits.
+std::string random_wubi_source(Rng& rng, int format, int lines) {
+    std::string s = random_header(rng, format) + "ENTRY_BEGIN:\n";
+    if (format & lex::kEightBitKeys)
+        return s;
+    const bool keep_plain = (format & lex::kCompressedValues) && !(format & lex::kSevenBitValues);
+    for (int i = 0, n = pick(rng, lines + 1); i < n; i++) {
+        std::string field;
+        for (int a = 0, alts = 1 + pick(rng, 3); a < alts; a++) {
+            std::string key(1, static_cast<char>('a' + pick(rng, 26)));
+            if (!chance(rng, 4))
+                key += static_cast<char>('a' + pick(rng, 26));
+            for (int t = 0, tail = key.size() == 2 && chance(rng, 2) ? pick(rng, 3) : 0; t < tail;
+                 t++)
+                key += chance(rng, 4) ? "|/\\~#A1"[pick(rng, 7)]
+                                      : static_cast<char>('a' + pick(rng, 26));
+            if (field.size() + 1 + escaped(key).size() > 39)
+                break;
+            field += (a == 0 ? "" : "|") + escaped(key);
+        }
+        std::string value;
+        if (keep_plain) {
+            for (int c = 0, codes = 1 + pick(rng, 2); c < codes; c++) {
+                value += static_cast<char>(0xB0 + pick(rng, 4));
+                value += static_cast<char>(0xA1 + pick(rng, 90));
+            }
+        } else {
+            value = random_value(rng);
+        }
+        s += field + " = " + value;
+        if (chance(rng, 3))
+            s.append(" ").append(std::to_string(pick(rng, 300)));
+        s += "\n";
+    }
+    return s;
+}
+
+// A direct-translation source: characters as themselves, by number, after a backslash;
+// texts of any bytes a value field carries, up to 255 of them.
+std::string random_table_source(Rng& rng, int lines) {
+    std::string s = random_header(rng, pick(rng, 256)) + "direct_transl = 1\nENTRY_BEGIN:\n";
+    for (int i = 0, n = pick(rng, lines + 1); i < n; i++) {
+        std::string key;
+        switch (pick(rng, 5)) {
+        case 0:
+            key = std::string("\\") + std::to_string(1 + pick(rng, 255) + 256 * pick(rng, 3));
+            break;
+        case 1:
+            key = std::string("\\") + "\\#ab|x"[pick(rng, 6)];
+            break;
+        case 2:
+            key = "\\";
+            break;
+        default:
+            key = std::string(1, static_cast<char>(0x21 + pick(rng, 0xDE)));
+            if (key[0] == '#' || key[0] == '\\')
+                key = "q";
+            if (chance(rng, 3))
+                key += "xyz";
+        }
+        std::string text;
+        for (int c = 0, len = chance(rng, 6) ? 0 : 1 + pick(rng, chance(rng, 8) ? 255 : 6); c < len;
+             c++)
+            text += static_cast<char>(0x21 + pick(rng, 0xDF));
+        s += key + " = " + text + "\n";
+        if (chance(rng, 10))
+            s += "# a comment line\n\n";
+    }
+    return s;
+}
+
 class RoundTripTest : public lextest::DictTest {
   protected:
     // compile, read, write the source, compile again: the same bytes; and the source of
@@ -160,6 +233,31 @@ TEST_F(RoundTripTest, EveryPlainFormatNumber) {
             SCOPED_TRACE(source);
             round_trip(source);
         }
+    }
+}
+
+TEST_F(RoundTripTest, EveryTwoLetterFormatNumber) {
+    Rng rng(77);
+    for (int format = 1; format < 256; format += 2) {
+        for (int round = 0; round < 3; round++) {
+            std::string source = random_wubi_source(rng, format, 12);
+            SCOPED_TRACE(source);
+            round_trip(source);
+        }
+    }
+    for (int format : {1, 3, 5, 7}) {
+        std::string source = random_wubi_source(rng, format, 600);
+        SCOPED_TRACE(source);
+        round_trip(source);
+    }
+}
+
+TEST_F(RoundTripTest, DirectTranslationTables) {
+    Rng rng(31);
+    for (int round = 0; round < 60; round++) {
+        std::string source = random_table_source(rng, round < 50 ? 12 : 300);
+        SCOPED_TRACE(source);
+        round_trip(source);
     }
 }
 
@@ -193,8 +291,11 @@ TEST_F(RoundTripTest, ChangedFilesNeverGetAWrongSource) {
     std::vector<Bytes> files;
     for (int format : {0, 2, 4, 8, 12, 6})
         files.push_back(compiled(random_source(rng, format, 30)));
-    files.push_back(table_file("", hex("61 03 00 78 79 7A 41 01 00 41 5C 01 00 71 00 00")));
+    for (int format : {1, 3, 5})
+        files.push_back(compiled(random_wubi_source(rng, format, 30)));
+    files.push_back(compiled(random_table_source(rng, 20)));
     for (const Bytes& good : files) {
+        ASSERT_GE(good.size(), 80u);
         for (int round = 0; round < 400; round++) {
             Bytes f = good;
             for (int i = 0, n = 1 + pick(rng, 3); i < n; i++)
@@ -206,7 +307,7 @@ TEST_F(RoundTripTest, ChangedFilesNeverGetAWrongSource) {
             lexdump::print_listing(r.dict);
             out.clear();
             lexdump::SourceResult s = lexdump::write_source(r.dict);
-            if (s.ok && r.dict.kind == lexdump::Kind::plain) {
+            if (s.ok) {
                 EXPECT_EQ(lexdump::check_round_trip(s.text, f), "") << s.text;
             }
         }

@@ -121,11 +121,47 @@ TEST_F(SourceWriterTest, DirectTranslationTable) {
                       "5 = 6\n");
 }
 
+TEST_F(SourceWriterTest, TwoLetterLayout) {
+    struct Case {
+        const char* header;
+        const char* lines;
+        const char* written;
+    };
+    const Case cases[] = {
+        // one line per entry in stream order; a shared value written out
+        {"format_options = 1\nlast_choice = 1\n",
+         "zz = \xB0\xA3\nab|abc = \xC0\xC1\na = \xB0\xA1 2\nz = \xB0\xA2 0\n",
+         "a = \xB0\xA1 2\nab = \xC0\xC1\nabc = \xC0\xC1\nz = \xB0\xA2 0\nzz = \xB0\xA3\n"},
+        // equal keys keep their order; tails that need escapes
+        {"format_options = 3\n", "ab = \xB0\xA1\nab\\|x = \xC0\xC1\nab = \xB0\xA2\n",
+         "ab = \xB0\xA1\nab = \xB0\xA2\nab\\|x = \xC0\xC1\n"},
+        // bit 2 with plain values only: each must stay plain
+        {"format_options = 5\n", "ab = \xB0\xA1\xB0\xA2\n", "ab = \xB0\xA1\xB0\xA2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string source =
+            round_trip(compiled(std::string(c.header) + "ENTRY_BEGIN:\n" + c.lines));
+        EXPECT_EQ(source.substr(source.find("ENTRY_BEGIN:\n") + 13), c.written);
+    }
+}
+
 struct Unsayable {
     const char* what;
     Bytes file;
     const char* error;
 };
+
+// 11000 entries of the key abc in one cell: 4 bytes each in the stream, 6 in the store.
+Bytes wide_stream() {
+    Bytes stream{0xFF};
+    for (int i = 0; i < 11000; i++)
+        for (std::uint8_t b : {0xE3, 0x01, 0xB0, 0xA1})
+            stream.push_back(b);
+    stream.push_back(0xFF);
+    stream.push_back(0xFF);
+    return two_letter_file("format_options = 1\n", {{2, 1}}, 11000, stream);
+}
 
 // Each file here reads as a sound dictionary, yet no source makes the compiler write it.
 TEST_F(SourceWriterTest, WhatNoSourceCanExpress) {
@@ -222,6 +258,19 @@ TEST_F(SourceWriterTest, WhatNoSourceCanExpress) {
          "1023 of a source line"},
         {"blank in a replacement text", table_file("", hex("61 01 00 20 00 00")),
          "the text of the record at table offset 0 holds a byte 20"},
+        {"stream out of entry order",
+         two_letter_file("format_options = 1\n", {{2, 1}}, 2,
+                         hex("FF E3 01 C0 C1 80 01 C0 C1 FF FF")),
+         "the stream is not in entry order: the entry \"ab\" at stream offset 5 comes after "
+         "\"abc\""},
+        {"plain value the compiler compresses, two-letter",
+         two_letter_file("format_options = 5\n", {{2, 1}}, 1,
+                         hex("FF 80 03 B0 A1 B0 A2 B0 A3 FF FF")),
+         "the compiler would store the value of the entry \"ab\" at stream offset 1 "
+         "compressed"},
+        {"more than the store holds", wide_stream(),
+         "one line per entry, the entries take 66000 bytes of the compiler's store, more than "
+         "its 65520"},
     };
     for (const Unsayable& c : cases) {
         SCOPED_TRACE(c.what);
