@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process benchmark of lexforge on the largest legal dictionary: 15000 entries with
 # a data area of 65500 bytes (9500 one-letter and 5500 two-letter keys, one GB2312 code
-# each), compiled in the plain (00) and compressed (04) formats.
+# each), compiled in the plain (00), compressed (04) and two-letter (01) formats.
 #   bench/lexforge.sh [runs]     (default 200 runs; builds first with scripts/build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ bin="${KIROS_BUILD_DIR:-build}/bin/lexforge"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for format in 0 4; do
+for format in 0 4 1; do
     src="$work/big$format.src"
     LC_ALL=C awk -v format="$format" 'BEGIN {
         printf "format_options = %d\nENTRY_BEGIN:\n", format

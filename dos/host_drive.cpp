@@ -209,10 +209,11 @@ uint16_t HostDrive::host_dir(PathParts dir, std::string& host_path) {
         }
         const std::string exact = join(host_path, dir[i]);
         struct stat st {};
-        // The exact host name needs no listing; a link must stay inside the root.
-        if (dir[i].find('/') == std::string::npos && lstat(exact.c_str(), &st) == 0 &&
-            (!S_ISLNK(st.st_mode) || inside_root(exact)) && stat(exact.c_str(), &st) == 0 &&
-            S_ISDIR(st.st_mode)) {
+        // The exact host name needs no listing; a link must stay inside the root. A NUL would
+        // cut the host path short ("..\0x" would be ".."), so such a part is only looked up.
+        if (dir[i].find_first_of(std::string_view("/\0", 2)) == std::string::npos &&
+            lstat(exact.c_str(), &st) == 0 && (!S_ISLNK(st.st_mode) || inside_root(exact)) &&
+            stat(exact.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             host_path = exact;
             continue;
         }

@@ -316,6 +316,20 @@ TEST_F(FindTest, ArmedFaultFailsLikeADisk) {
     EXPECT_EQ(all("*.*", 0), Names{"A.TXT"});
 }
 
+// A part holding a NUL names no host file; cut at the NUL it would have been "..".
+TEST(host_drive, PartWithNulNeverLeavesTheRoot) {
+    testsupport::TempDir tmp;
+    std::filesystem::create_directory(tmp.file("dir"));
+    dos::HostDrive drive(tmp.path());
+    std::string host;
+    for (const std::string& part : {std::string("..\0\x14", 4), std::string("..\0", 3),
+                                    std::string("dir\0", 4), std::string(".\0x", 3)}) {
+        EXPECT_EQ(drive.host_dir(Names{part}, host), dos::error_path_not_found);
+        EXPECT_EQ(drive.host_dir(Names{"dir", part}, host), dos::error_path_not_found);
+    }
+    EXPECT_EQ(drive.host_dir(Names{"dir"}, host), 0);
+}
+
 TEST(host_drive, RemovesFilesAndReportsSpace) {
     testsupport::TempDir tmp;
     write_file(tmp.file("Gone Soon.txt"), "x");

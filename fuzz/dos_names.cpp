@@ -1,0 +1,132 @@
+// Fuzz target: DOS name mapping and wildcard matching (dos/names.h).
+// Input: lines; the first is a pattern, every line is also a host name of one directory.
+// Holds: a fitting name is its own upper-cased form and survives the 11-character form; the
+// names of a directory are distinct valid 8.3 names, independent of listing order, an exact
+// fit kept by the first host name in byte order, and each leads back to its own host name;
+// "*.*" matches every name, "*" the names without extension, a name itself; matching is
+// case-blind.
+#include "fuzz_support.h"
+
+#include "dos/names.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return s;
+}
+
+bool is_valid_dos_name(const std::string& name) {
+    return dos::fit_83(name) == name;
+}
+
+void check_fit(const std::string& host) {
+    const std::optional<std::string> fit = dos::fit_83(host);
+    if (!fit) {
+        return;
+    }
+    FUZZ_CHECK(fit->size() == host.size() && fit->size() <= 12);
+    FUZZ_CHECK(dos::dos_name_key(host) == *fit);
+    FUZZ_CHECK(dos::fit_83(*fit) == fit);
+    FUZZ_CHECK(!dos::has_wildcards(*fit));
+    const std::optional<dos::FcbName> fcb = dos::to_fcb(*fit);
+    FUZZ_CHECK(fcb.has_value());
+    FUZZ_CHECK(dos::from_fcb(*fcb) == *fit);
+}
+
+void check_pattern(const std::string& pattern) {
+    const std::optional<dos::FcbName> fcb = dos::to_fcb(pattern);
+    FUZZ_CHECK(dos::to_fcb(lower(pattern)) == fcb);
+    if (fcb) {
+        // The 11-character form is a normal form: written back and read again it stays.
+        FUZZ_CHECK(dos::to_fcb(dos::from_fcb(*fcb)) == fcb);
+    }
+}
+
+void check_match(const std::string& pattern, const std::string& name) {
+    FUZZ_CHECK(dos::wild_match("*.*", name));
+    FUZZ_CHECK(dos::wild_match("????????.???", name));
+    FUZZ_CHECK(dos::wild_match(name, name));
+    FUZZ_CHECK(dos::wild_match(lower(name), name));
+    FUZZ_CHECK(dos::wild_match("*", name) == (name.find('.') == std::string::npos));
+    const bool match = dos::wild_match(pattern, name);
+    FUZZ_CHECK(dos::wild_match(lower(pattern), name) == match);
+    if (match && !dos::has_wildcards(pattern)) {
+        FUZZ_CHECK(dos::to_fcb(pattern) == dos::to_fcb(name));
+    }
+}
+
+// A directory's host names: distinct, not "." or "..", no slash or NUL.
+std::vector<std::string> host_listing(const std::vector<std::string>& lines) {
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const std::string& line : lines) {
+        if (line.empty() || line == "." || line == ".." ||
+            line.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+            continue;
+        }
+        if (seen.insert(line).second) {
+            names.push_back(line);
+        }
+    }
+    return names;
+}
+
+void check_directory(const std::vector<std::string>& hosts, const std::string& pattern) {
+    const std::vector<std::string> names = dos::assign_dos_names(hosts);
+    FUZZ_CHECK(names.size() == hosts.size());
+    FUZZ_CHECK(std::set<std::string>(names.begin(), names.end()).size() == names.size());
+
+    std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
+    const std::vector<std::string> names_reversed = dos::assign_dos_names(reversed);
+    // The first fitting host name in byte order of each upper-cased form.
+    std::map<std::string, std::string> first_fit;
+    for (const std::string& host : hosts) {
+        if (const auto fit = dos::fit_83(host)) {
+            auto [at, fresh] = first_fit.emplace(*fit, host);
+            if (!fresh && host < at->second) {
+                at->second = host;
+            }
+        }
+    }
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        const std::string& name = names[i];
+        FUZZ_CHECK(is_valid_dos_name(name));
+        FUZZ_CHECK(names_reversed[hosts.size() - 1 - i] == name);
+        const auto fit = dos::fit_83(hosts[i]);
+        const bool keeps_fit = fit && first_fit[*fit] == hosts[i];
+        FUZZ_CHECK(keeps_fit == (fit && name == *fit));
+        if (!keeps_fit) {
+            FUZZ_CHECK(name.find('~') != std::string::npos);
+        }
+        // As a drive looks a typed name up: the exact host name first, then the DOS names.
+        const std::string key = dos::dos_name_key(name);
+        auto found = std::find(hosts.begin(), hosts.end(), key);
+        if (found == hosts.end()) {
+            found = hosts.begin() + (std::find(names.begin(), names.end(), key) - names.begin());
+        }
+        FUZZ_CHECK(found == hosts.begin() + static_cast<std::ptrdiff_t>(i));
+        check_match(pattern, name);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<std::string> lines = fuzz::split(fuzz::as_text(data, size), '\n');
+    for (const std::string& line : lines) {
+        check_fit(line);
+        check_pattern(line);
+        (void)dos::wild_match(lines.front(), line);
+    }
+    check_directory(host_listing(lines), lines.front());
+    return 0;
+}

@@ -1,0 +1,10 @@
+// Fuzz target: the conversion routine fold_gb, GB2312 to HZ (simpfold's routine), with every
+// output-area size; what it checks is in convert_routine.h.
+#include "convert_routine.h"
+
+#include "routines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::check_routine(convert::fold_gb, model::fold_gb, false, data, size);
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Fuzz target: the whole simpfold program (GB2312 to HZ): command line, line loop and files, in
+// this process. Input: the input file's bytes.
+// Holds: the output is the model's line loop (chunks of a line or 254 bytes, NULs carried); and
+// simpunfold gives the input back from it, whatever it holds: NULs, long lines, a last line
+// without a line end.
+#include "convert_program.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::make_work_dir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::check_fold_program(fuzz::simpfold, model::fold_gb, fuzz::simpunfold, data, size);
+    return 0;
+}
