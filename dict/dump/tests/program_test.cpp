@@ -4,9 +4,11 @@
 #include "temp_dir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -141,6 +143,40 @@ TEST_F(LexdumpRun, GeneratedSourcesRoundTrip) {
         write_file(dir.file("g2.src"), r.out);
         EXPECT_EQ(compile("g2.src", "g2.dic"), first) << r.out;
     }
+}
+
+// The README's Wubi 86 recipe over Debian's rime-data-wubi, when it is installed: the
+// dictionary it builds comes back as the recipe's own entry lines (sorted by code, so in
+// stream order already), and compiles into the same file.
+TEST_F(LexdumpRun, RealWubiTableRoundTrip) {
+    const char* table = "/usr/share/rime-data/wubi86.dict.yaml";
+    if (!std::filesystem::exists(table))
+        GTEST_SKIP() << table << " is not installed (Debian package rime-data-wubi)";
+    std::istringstream readme(read_file(std::string(KIROS_SOURCE_DIR) + "/README.md"));
+    std::string line;
+    std::string script;
+    bool marked = false;
+    bool in_block = false;
+    while (std::getline(readme, line) && !(in_block && line == "```")) {
+        if (in_block)
+            script += line + "\n";
+        marked = marked || line == "<!-- recipe: wubi86 -->";
+        in_block = in_block || (marked && line.rfind("```", 0) == 0);
+    }
+    ASSERT_NE(script, "") << "no recipe in the README";
+    write_file(dir.file("recipe.sh"), script);
+    testsupport::RunOptions options = here();
+    options.env["PATH"] = std::string(KIROS_BIN_DIR) + ":" + std::getenv("PATH");
+    ASSERT_EQ(run_program("/bin/bash", {"recipe.sh"}, options).status, 1);
+
+    auto r = dump({"--source", "wubi86.dic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto entry_lines = [](const std::string& source) {
+        return source.substr(source.find("\nENTRY_BEGIN:\n"));
+    };
+    EXPECT_EQ(entry_lines(r.out), entry_lines(read_file(dir.file("wubi86.src"))));
+    write_file(dir.file("back.src"), r.out);
+    EXPECT_EQ(compile("back.src", "back.dic"), read_file(dir.file("wubi86.dic")));
 }
 
 TEST_F(LexdumpRun, DamagedFileGetsOneLine) {
