@@ -63,8 +63,10 @@ Compiled compile_source(std::string_view source) {
     std::size_t text_size = 0;
     std::FILE* messages = open_memstream(&text, &text_size);
     if (in == nullptr || out_name.empty() || messages == nullptr) {
-        c.messages = "no temporary file for the compiler's input and output";
-    } else if (std::fwrite(source.data(), 1, source.size(), in) == source.size()) {
+        c.trouble = "no temporary file for the compiler's input and output";
+    } else if (std::fwrite(source.data(), 1, source.size(), in) != source.size()) {
+        c.trouble = "the source could not be written to a temporary file";
+    } else {
         std::rewind(in);
         std::FILE* out = G.out;
         std::FILE* err = G.err;
@@ -84,8 +86,7 @@ Compiled compile_source(std::string_view source) {
         std::remove(out_name.c_str());
     if (messages != nullptr) {
         std::fclose(messages);
-        if (c.messages.empty())
-            c.messages.assign(text, text_size);
+        c.messages.assign(text, text_size);
         std::free(text);
     }
     return c;
@@ -93,6 +94,8 @@ Compiled compile_source(std::string_view source) {
 
 std::string check_round_trip(std::string_view source, std::span<const std::uint8_t> file) {
     Compiled c = compile_source(source);
+    if (!c.trouble.empty())
+        return "cannot check the source: " + c.trouble;
     if (!c.ok) {
         std::string first = c.messages.substr(0, c.messages.find('\n'));
         std::size_t error = c.messages.find("ERROR: ");

@@ -14,6 +14,7 @@ struct Compiled {
     bool ok = false;                 // a file was written
     std::vector<std::uint8_t> bytes; // the file
     std::string messages;            // what the compiler printed, report and errors
+    std::string trouble;             // why the compiler could not be run at all
 };
 
 // Compiles `source` as lexforge would, into a temporary file that is removed afterwards.

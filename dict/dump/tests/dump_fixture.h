@@ -29,7 +29,7 @@ inline void put32(Bytes& f, std::size_t at, std::uint32_t v) {
 // The file the compiler writes for `source`.
 inline Bytes compiled(const std::string& source) {
     lexdump::Compiled c = lexdump::compile_source(source);
-    EXPECT_TRUE(c.ok) << c.messages;
+    EXPECT_TRUE(c.ok) << c.trouble << c.messages;
     return c.bytes;
 }
 

@@ -103,7 +103,7 @@ TEST_F(ListingTest, TwoLetterLayout) {
             int n = (row == 0 && column == 0) || (row == 25 && (column == 0 || column == 26)) ? 1
                     : row == 0 && column == 2                                                 ? 2
                                                                                               : 0;
-            counts += "0" + std::to_string(n) + ",";
+            counts.append(1, '0').append(std::to_string(n)).append(1, ',');
         }
         counts += "\n";
     }

@@ -153,7 +153,9 @@ std::string random_wubi_source(Rng& rng, int format, int lines) {
                                       : static_cast<char>('a' + pick(rng, 26));
             if (field.size() + 1 + escaped(key).size() > 39)
                 break;
-            field += (a == 0 ? "" : "|") + escaped(key);
+            if (a > 0)
+                field += '|';
+            field += escaped(key);
         }
         std::string value;
         if (keep_plain) {
