@@ -54,7 +54,7 @@ std::vector<std::string> child_environment(const RunOptions& options) {
     return env;
 }
 
-}  // namespace
+} // namespace
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
@@ -100,6 +100,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    // A blocking write of a large input would wait for the child to read it all while the
+    // child waits for its output to be read: write only what the pipe takes.
+    fcntl(in_pipe[1], F_SETFL, fcntl(in_pipe[1], F_GETFL) | O_NONBLOCK);
 
     RunResult result;
     std::size_t written = 0;
@@ -109,7 +112,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         in_fd = -1;
     }
     // A child that stops reading must not make the parent die of SIGPIPE.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
 
@@ -148,11 +152,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         drain(out_idx, out_pipe[0], result.out, out_open);
         drain(err_idx, err_pipe[0], result.err, err_open);
         if (in_idx >= 0 && fds[in_idx].revents != 0) {
-            ssize_t put = (fds[in_idx].revents & POLLOUT)
-                              ? write(in_fd, options.input.data() + written,
-                                      options.input.size() - written)
-                              : -1;
-            if (put < 0) {
+            bool writable = (fds[in_idx].revents & POLLOUT) != 0;
+            ssize_t put = writable ? write(in_fd, options.input.data() + written,
+                                           options.input.size() - written)
+                                   : -1;
+            if (writable && put < 0 && (errno == EAGAIN || errno == EINTR)) {
+                // the pipe is full for now
+            } else if (put < 0) {
                 close(in_fd);
                 in_fd = -1;
             } else {
@@ -178,4 +184,4 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return result;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -1,0 +1,121 @@
+// What the routines share: the chunk as bytes, an output area opened and closed under the
+// routine contract, and a writer that stores into an area.
+#pragma once
+
+#include "lanes.h"
+#include "routines.h"
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace convert {
+
+// The bytes of a NUL-terminated chunk, the NUL excluded.
+std::span<const std::uint8_t> chunk_bytes(const char* chunk);
+
+// An area of `size` bytes at `out`: one byte is kept back for the NUL. An area of size 0 or
+// less has no bytes at all.
+area open_area(char* out, std::int16_t size);
+
+// Stores the NUL after the stored bytes and gives the drop count (at most 32767).
+std::int16_t close_area(area& out);
+
+// Stores into an area under its storing rule while a routine runs, and hands the count of
+// stored and dropped bytes back to the area when the routine is done. Being a local object of
+// the routine, its position stays in a register instead of being reloaded at every byte.
+class writer {
+  public:
+    explicit writer(area& to) : to_(to), at_(to.bytes + to.stored), end_(to.bytes + to.room) {}
+    ~writer() {
+        to_.stored = static_cast<std::size_t>(at_ - to_.bytes);
+        to_.dropped += dropped_;
+    }
+    writer(const writer&) = delete;
+    writer& operator=(const writer&) = delete;
+
+    void put(std::uint8_t b) {
+        if (at_ != end_)
+            *at_++ = b;
+        else
+            ++dropped_;
+    }
+    void put(std::uint8_t b, std::uint8_t c) {
+        if (end_ - at_ >= 2) {
+            at_[0] = b;
+            at_[1] = c;
+            at_ += 2;
+        } else {
+            put(b);
+            put(c);
+        }
+    }
+    // Where the next `n` bytes go when there is room for them all, for a routine to store them
+    // itself and then move on with advance(); nullptr when there is not. A routine may store
+    // all `n` and advance by fewer: the bytes after are written over by what comes next.
+    std::uint8_t* reserve(std::size_t n) {
+        return static_cast<std::size_t>(end_ - at_) >= n ? at_ : nullptr;
+    }
+    void advance(std::size_t n) { at_ += n; }
+
+  private:
+    area& to_;
+    std::uint8_t* at_;
+    std::uint8_t* end_;
+    std::size_t dropped_ = 0;
+};
+
+// The byte at position i of a stretch, or the NUL that ends it.
+inline std::uint8_t byte_at(std::span<const std::uint8_t> text, std::size_t i) {
+    return i < text.size() ? text[i] : 0;
+}
+
+// Copies the bytes from position i that a fold routine passes through unchanged without a
+// second look (below 0x80, tilde excepted); gives the position of the first other byte.
+inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+#if defined(__SSE2__)
+    while (i + lane_bytes <= text.size()) {
+        std::uint8_t* to = out.reserve(lane_bytes);
+        if (to == nullptr)
+            break;
+        lanes16 v = load16(text.data() + i);
+        unsigned stops = bytes_with_bit7(v) | bytes_equal(v, '~');
+        store16(to, v);
+        if (stops != 0) {
+            out.advance(first_lane(stops));
+            return i + first_lane(stops);
+        }
+        out.advance(lane_bytes);
+        i += lane_bytes;
+    }
+#endif
+    for (; i < text.size() && text[i] < 0x80 && text[i] != '~'; ++i)
+        out.put(text[i]);
+    return i;
+}
+
+// Copies the bytes from position i up to the next tilde, as the ASCII state of an unfold
+// routine does; gives the position of that tilde, or the end.
+inline std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+#if defined(__SSE2__)
+    while (i + lane_bytes <= text.size()) {
+        std::uint8_t* to = out.reserve(lane_bytes);
+        if (to == nullptr)
+            break;
+        lanes16 v = load16(text.data() + i);
+        unsigned tildes = bytes_equal(v, '~');
+        store16(to, v);
+        if (tildes != 0) {
+            out.advance(first_lane(tildes));
+            return i + first_lane(tildes);
+        }
+        out.advance(lane_bytes);
+        i += lane_bytes;
+    }
+#endif
+    for (; i < text.size() && text[i] != '~'; ++i)
+        out.put(text[i]);
+    return i;
+}
+
+} // namespace convert

@@ -1,0 +1,83 @@
+// fold_gb: GB2312 text to HZ, the conversion routine of simpfold.
+//
+// Two bytes of 0xA1 to 0xFE are one character and go into a "~{" run with bit 7 cleared; every
+// other byte is copied in the ASCII state, a tilde doubled. The pair FE FD is the one exception:
+// in a run it would read "~}" and end the run, so its two bytes are copied unchanged instead.
+#include "chunk.h"
+#include "lanes.h"
+#include "routines.h"
+
+namespace convert {
+
+namespace {
+
+constexpr bool is_gb_byte(std::uint8_t b) {
+    return b >= 0xA1 && b <= 0xFE;
+}
+
+constexpr bool is_gb_pair(std::uint8_t b, std::uint8_t c) {
+    return is_gb_byte(b) && is_gb_byte(c) && !(b == 0xFE && c == 0xFD);
+}
+
+// Writes the characters of a run from position i, which begins one; gives the position after
+// the last. Sixteen bytes go at once up to the first that lies outside 0xA1 to 0xFE or is an FE
+// in a lead position; the byte-wise test then looks at what follows.
+std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+    for (;;) {
+#if defined(__SSE2__)
+        while (i + lane_bytes <= text.size()) {
+            std::uint8_t* to = out.reserve(lane_bytes);
+            if (to == nullptr)
+                break;
+            lanes16 v = load16(text.data() + i);
+            unsigned stops = (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
+            store16(to, clear_bit7(v));
+            if (stops != 0) {
+                std::size_t pairs = first_lane(stops) & ~std::size_t{1};
+                out.advance(pairs);
+                i += pairs;
+                break;
+            }
+            out.advance(lane_bytes);
+            i += lane_bytes;
+        }
+#endif
+        std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
+        if (!is_gb_pair(b, c))
+            return i;
+        out.put(b & 0x7F, c & 0x7F);
+        i += 2;
+    }
+}
+
+} // namespace
+
+void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
+    writer out(to);
+    std::size_t i = 0;
+    while ((i = copy_plain(text, i, out)) < text.size()) {
+        std::uint8_t b = text[i], c = byte_at(text, i + 1);
+        if (is_gb_pair(b, c)) {
+            out.put('~', '{');
+            i = copy_run(text, i, out);
+            out.put('~', '}');
+            continue;
+        }
+        if (b == '~')
+            out.put('~');
+        out.put(b);
+        ++i;
+        if (b == 0xFE && c == 0xFD) {
+            out.put(c);
+            ++i;
+        }
+    }
+}
+
+std::int16_t fold_gb(const char* chunk, char* out, std::int16_t size) {
+    area a = open_area(out, size);
+    fold_gb_text(chunk_bytes(chunk), a);
+    return close_area(a);
+}
+
+} // namespace convert

@@ -1,0 +1,156 @@
+// unfold_big5: the seven-bit Big5 form back to Big5, the conversion routine of tradunfold.
+//
+// In the ASCII state "~>" and "~<" open a run of plane 1 or plane 2 and "~~" is one tilde; any
+// other tilde is an ordinary byte, and so is the byte after it. In a run the bytes are read two
+// by two: "~}" ends the run and the other plane's escape changes plane; any other two bytes are
+// a pair of the plane and are turned back into a Big5 character, whatever their values. A run
+// that is still open where the chunk ends is left so, and a byte waiting there for its partner
+// is paired with the chunk's NUL.
+#include "big5_lanes.h"
+#include "big5_planes.h"
+#include "chunk.h"
+#include "routines.h"
+
+namespace convert {
+
+namespace {
+
+// In a stream of lines (`lines`), a line feed or a NUL ends the chunk; in the ASCII state that
+// changes nothing (the line feed and the NUL are copied, a waiting tilde is written as it would
+// be before any other byte), so only a run has to look for them.
+template <bool lines> constexpr bool ends_chunk(std::uint8_t b) {
+    return lines && (b == '\n' || b == 0);
+}
+
+void put_big5(run_mode plane, std::uint8_t b, std::uint8_t c, writer& out) {
+    std::int16_t first = b, second = c;
+    if (plane == run_mode::plane1)
+        plane1_to_big5(first, second);
+    else
+        plane2_to_big5(first, second);
+    out.put(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second));
+}
+
+// Acts on byte b (in the ASCII state always a tilde), which needs the byte c after it; gives
+// how many of the two it used up.
+template <bool lines>
+std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& out) {
+    if (state.mode == run_mode::ascii) {
+        if (c == '>' || c == '<') {
+            state.mode = c == '>' ? run_mode::plane1 : run_mode::plane2;
+            return 2;
+        }
+        out.put('~');
+        return c == '~' ? 2 : 1;
+    }
+    if (ends_chunk<lines>(b)) {
+        // A line feed pairs with the chunk's NUL; a NUL ends a piece where a pair would begin.
+        if (b == '\n')
+            put_big5(state.mode, b, 0, out);
+        else
+            out.put(0);
+        state = {};
+        return 1;
+    }
+    if (b == '~') {
+        if (c == '}') {
+            state.mode = run_mode::ascii;
+            return 2;
+        }
+        if (state.mode == run_mode::plane1 && c == '<') {
+            state.mode = run_mode::plane2;
+            return 2;
+        }
+        if (state.mode == run_mode::plane2 && c == '>') {
+            state.mode = run_mode::plane1;
+            return 2;
+        }
+    }
+    put_big5(state.mode, b, c, out);
+    if (ends_chunk<lines>(c)) {
+        if (c == 0)
+            out.put(0);
+        state = {};
+    }
+    return 2;
+}
+
+// Writes the pairs of a run of `plane` from position i up to a pair that needs a second look
+// (one that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for
+// its partner; gives the position reached. Pairs go up to eight at a time.
+template <bool lines>
+std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode plane,
+                     writer& out) {
+    std::int16_t base = plane == run_mode::plane1 ? plane1_base : plane2_base;
+    for (;;) {
+        while (i + lane_bytes <= text.size()) {
+            std::uint8_t* to = out.reserve(lane_bytes);
+            if (to == nullptr)
+                break;
+            std::size_t taken = 2 * unfold_pairs(text.data() + i, to, base);
+            if (taken != lane_bytes) {
+                out.advance(taken);
+                i += taken;
+                break;
+            }
+            // A constant step, so that the next load need not wait for this one's count.
+            out.advance(lane_bytes);
+            i += lane_bytes;
+        }
+        if (i + 1 >= text.size())
+            return i;
+        std::uint8_t b = text[i], c = text[i + 1];
+        if (b == '~' || ends_chunk<lines>(b) || ends_chunk<lines>(c))
+            return i;
+        put_big5(plane, b, c, out);
+        i += 2;
+    }
+}
+
+template <bool lines>
+void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& to) {
+    writer out(to);
+    std::size_t i = 0;
+    if (state.held && !bytes.empty()) {
+        state.held = false;
+        i = step<lines>(state, state.first, bytes[0], out) - 1;
+    }
+    while (i < bytes.size()) {
+        i = state.mode == run_mode::ascii ? copy_to_tilde(bytes, i, out)
+                                          : copy_run<lines>(bytes, i, state.mode, out);
+        if (i == bytes.size())
+            break;
+        // The last byte waits for its partner, unless it ends the chunk where a pair begins.
+        bool last = i + 1 == bytes.size();
+        if (last && !(state.mode != run_mode::ascii && ends_chunk<lines>(bytes[i]))) {
+            state.held = true;
+            state.first = bytes[i];
+            break;
+        }
+        i += step<lines>(state, bytes[i], byte_at(bytes, i + 1), out);
+    }
+}
+
+} // namespace
+
+void unfold_big5_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
+    feed<true>(state, bytes, out);
+}
+
+void unfold_big5_end(unfold_state& state, area& to) {
+    if (state.held) {
+        writer out(to);
+        step<false>(state, state.first, 0, out);
+    }
+    state = {};
+}
+
+std::int16_t unfold_big5(const char* chunk, char* out, std::int16_t size) {
+    area a = open_area(out, size);
+    unfold_state state;
+    feed<false>(state, chunk_bytes(chunk), a);
+    unfold_big5_end(state, a);
+    return close_area(a);
+}
+
+} // namespace convert

@@ -1,0 +1,139 @@
+// unfold_hz: HZ back to GB2312, the conversion routine of simpunfold.
+//
+// In the ASCII state "~{" opens a run and "~~" is one tilde; any other tilde is an ordinary
+// byte, and so is the byte after it. In a run the bytes are read two by two: "~}" ends the run,
+// any other two bytes are a character and come out with bit 7 set, whatever their values. A run
+// that is still open where the chunk ends is left so, and a byte waiting there for its partner
+// is paired with the chunk's NUL.
+#include "chunk.h"
+#include "lanes.h"
+#include "routines.h"
+
+namespace convert {
+
+namespace {
+
+// In a stream of lines (`lines`), a line feed or a NUL ends the chunk; in the ASCII state that
+// changes nothing (the line feed and the NUL are copied, a waiting tilde is written as it would
+// be before any other byte), so only a run has to look for them.
+template <bool lines> constexpr bool ends_chunk(std::uint8_t b) {
+    return lines && (b == '\n' || b == 0);
+}
+
+// Acts on byte b (in the ASCII state always a tilde), which needs the byte c after it; gives
+// how many of the two it used up.
+template <bool lines>
+std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& out) {
+    if (state.mode == run_mode::ascii) {
+        if (c == '{') {
+            state.mode = run_mode::gb;
+            return 2;
+        }
+        out.put('~');
+        return c == '~' ? 2 : 1;
+    }
+    if (ends_chunk<lines>(b)) {
+        // A line feed pairs with the chunk's NUL; a NUL ends a piece where a pair would begin.
+        if (b == '\n')
+            out.put('\n' | 0x80, 0x80);
+        else
+            out.put(0);
+        state = {};
+        return 1;
+    }
+    if (b == '~' && c == '}') {
+        state.mode = run_mode::ascii;
+        return 2;
+    }
+    out.put(b | 0x80, c | 0x80);
+    if (ends_chunk<lines>(c)) {
+        if (c == 0)
+            out.put(0);
+        state = {};
+    }
+    return 2;
+}
+
+// Writes the characters of a run from position i up to a pair that needs a second look (one
+// that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for its
+// partner; gives the position reached. Sixteen bytes go at once up to the first such byte.
+template <bool lines>
+std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+    for (;;) {
+#if defined(__SSE2__)
+        while (i + lane_bytes <= text.size()) {
+            std::uint8_t* to = out.reserve(lane_bytes);
+            if (to == nullptr)
+                break;
+            lanes16 v = load16(text.data() + i);
+            unsigned stops = bytes_equal(v, '~');
+            if (lines)
+                stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
+            store16(to, set_bit7(v));
+            if (stops != 0) {
+                std::size_t pairs = first_lane(stops) & ~std::size_t{1};
+                out.advance(pairs);
+                i += pairs;
+                break;
+            }
+            out.advance(lane_bytes);
+            i += lane_bytes;
+        }
+#endif
+        if (i + 1 >= text.size())
+            return i;
+        std::uint8_t b = text[i], c = text[i + 1];
+        if (b == '~' || ends_chunk<lines>(b) || ends_chunk<lines>(c))
+            return i;
+        out.put(b | 0x80, c | 0x80);
+        i += 2;
+    }
+}
+
+template <bool lines>
+void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& to) {
+    writer out(to);
+    std::size_t i = 0;
+    if (state.held && !bytes.empty()) {
+        state.held = false;
+        i = step<lines>(state, state.first, bytes[0], out) - 1;
+    }
+    while (i < bytes.size()) {
+        i = state.mode == run_mode::ascii ? copy_to_tilde(bytes, i, out)
+                                          : copy_run<lines>(bytes, i, out);
+        if (i == bytes.size())
+            break;
+        // The last byte waits for its partner, unless it ends the chunk where a pair begins.
+        bool last = i + 1 == bytes.size();
+        if (last && !(state.mode != run_mode::ascii && ends_chunk<lines>(bytes[i]))) {
+            state.held = true;
+            state.first = bytes[i];
+            break;
+        }
+        i += step<lines>(state, bytes[i], byte_at(bytes, i + 1), out);
+    }
+}
+
+} // namespace
+
+void unfold_hz_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
+    feed<true>(state, bytes, out);
+}
+
+void unfold_hz_end(unfold_state& state, area& to) {
+    if (state.held) {
+        writer out(to);
+        step<false>(state, state.first, 0, out);
+    }
+    state = {};
+}
+
+std::int16_t unfold_hz(const char* chunk, char* out, std::int16_t size) {
+    area a = open_area(out, size);
+    unfold_state state;
+    feed<false>(state, chunk_bytes(chunk), a);
+    unfold_hz_end(state, a);
+    return close_area(a);
+}
+
+} // namespace convert
