@@ -73,6 +73,7 @@ inline constexpr std::uint8_t kFormPlainMax = 0xF7;
 inline constexpr std::uint8_t kFormCompressed = 0xF9;
 inline constexpr std::uint8_t kFormReference = 0xFA; // then a 16-bit offset into the data area
 inline constexpr std::uint8_t kFormList = 0xFB;
+inline constexpr std::uint8_t kFormCompressedEnd = 0xFF; // ends the compressed form's groups
 
 // The two-letter layout. After DICT_HEADER comes a table of 26 rows (first letter a to z)
 // by 27 columns (column 0: the key is that letter alone; column c: the second letter is

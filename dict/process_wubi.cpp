@@ -67,6 +67,9 @@ bool entry_fits(std::uint16_t k, const std::vector<bool>& starts) {
         return false;
     if (!(b0 & 0x80) && (k + 1u >= G.ETI || !lower_letter(G.BUF[k + 1] & 0x7F)))
         return false;
+    // A tail that would begin with FF (a third and last character 7F) would end the group.
+    if (!(b0 & 0x80) && !(G.BUF[k + 1] & 0x80) && k + 2u < G.ETI && G.BUF[k + 2] == kWubiEnd)
+        return false;
     return value_fits(key_end(k) + has_last_choice(), starts);
 }
 

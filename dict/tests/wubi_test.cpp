@@ -138,6 +138,8 @@ TEST_F(WubiTest, EveryCellInTableOrder) {
 TEST_F(WubiTest, IncompatibleKeysWriteNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"1a", "1a"}, {"Ab", "Ab"}, {"A", "A"}, {"aB", "aB"}, {"a1", "a1"}, {"a\\|b", "a|b"},
+        // the tail of ab and 7F would be FF, the byte that ends a group
+        {"ab\x7F", "ab\x7F"},
     };
     for (auto [key, shown] : cases) {
         SCOPED_TRACE(key);

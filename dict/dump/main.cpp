@@ -1,0 +1,73 @@
+// LEXDUMP: reads a dictionary file the compiler wrote.
+//   lexdump FILE            lists its header settings and every entry
+//   lexdump --source FILE   writes a source the compiler turns back into FILE, byte for byte
+// Exit status 0, or 1 after one "ERROR: " line on standard error.
+#include "dump_listing.h"
+#include "read_image.h"
+#include "rebuild.h"
+#include "source_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int error(const char* file, const std::string& what) {
+    std::fprintf(stderr, "ERROR: %s: %s\n", file, what.c_str());
+    return 1;
+}
+
+// The whole file, or nothing after a message: a file larger than any dictionary is not
+// read in full.
+bool read_file(const char* name, std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "ERROR: Could not open dictionary file: %s\n", name);
+        return false;
+    }
+    bytes.resize(lexdump::kMaxFileSize + 1);
+    std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    bytes.resize(n);
+    if (failed) {
+        std::fprintf(stderr, "ERROR: Could not read dictionary file: %s\n", name);
+        return false;
+    }
+    if (n > lexdump::kMaxFileSize) {
+        error(name, "larger than the " + std::to_string(lexdump::kMaxFileSize) +
+                        " bytes of the largest dictionary file");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool source = argc == 3 && std::strcmp(argv[1], "--source") == 0;
+    if ((argc != 2 && !source) || std::strncmp(argv[argc - 1], "--", 2) == 0) {
+        std::fputs("Syntax is: lexdump [--source] dictfile\n", stderr);
+        return 1;
+    }
+    const char* name = argv[argc - 1];
+    std::vector<std::uint8_t> bytes;
+    if (!read_file(name, bytes))
+        return 1;
+    lexdump::ReadResult r = lexdump::read_dictionary(bytes);
+    if (!r.ok)
+        return error(name, "damaged or not a dictionary file: " + r.error);
+    if (!source) {
+        lexdump::print_listing(r.dict);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    lexdump::SourceResult s = lexdump::write_source(r.dict);
+    if (!s.ok)
+        return error(name, "no source can express it: " + s.error);
+    if (std::string differs = lexdump::check_round_trip(s.text, bytes); !differs.empty())
+        return error(name, "no source written: " + differs);
+    std::fwrite(s.text.data(), 1, s.text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
