@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
@@ -75,21 +76,25 @@ TEST(Terminal, KirosRunScreendemoShowsTheScreenInATerminal) {
         GTEST_SKIP() << "tmux is not installed";
     TempDir tmp;
     Tmux t(tmp, tmux);
-    auto started = t.run({"new-session", "-d", "-s", "demo", "-x", "100", "-y", "40",
-                          bin_path("kiros") + " run " + bin_path("screendemo")});
+    // tmux does not always learn the exit status of a pane's command (its terminal can close
+    // before the child is reaped), so the command line itself records it.
+    const std::string status_file = tmp.file("status");
+    auto started = t.run(
+        {"new-session", "-d", "-s", "demo", "-x", "100", "-y", "40",
+         bin_path("kiros") + " run " + bin_path("screendemo") + "; echo $? > " + status_file});
     ASSERT_EQ(started.status, 0) << started.err;
 
     // The pane is dead once the program has ended and tmux has read all it wrote.
     std::string state;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        state =
-            t.run({"display-message", "-p", "-t", "demo", "#{pane_dead} #{pane_dead_status}"}).out;
-        if (state.rfind("1 ", 0) == 0)
+        state = t.run({"display-message", "-p", "-t", "demo", "#{pane_dead}"}).out;
+        if (state == "1\n" && std::filesystem::exists(status_file))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(state, "1 0\n") << "the program did not end well in time";
+    ASSERT_EQ(state, "1\n") << "the program did not end in time";
+    EXPECT_EQ(testsupport::read_file(status_file), "0\n");
 
     // From the top of the history: tmux's own "Pane is dead" line may have scrolled the pane.
     auto captured = t.run({"capture-pane", "-p", "-S", "-", "-t", "demo"});
