@@ -96,11 +96,11 @@ inline std::size_t unfold_pairs(const std::uint8_t* in, std::uint8_t* out, std::
 
 #else
 
-inline bool fold_eight(const std::uint8_t*, std::uint8_t*, std::int16_t) {
-    return false;
+inline std::size_t fold_pairs(const std::uint8_t*, std::uint8_t*, std::int16_t) {
+    return 0;
 }
-inline bool unfold_eight(const std::uint8_t*, std::uint8_t*, std::int16_t) {
-    return false;
+inline std::size_t unfold_pairs(const std::uint8_t*, std::uint8_t*, std::int16_t) {
+    return 0;
 }
 
 #endif

@@ -8,10 +8,14 @@
 #include "shell.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace convert {
@@ -116,29 +120,188 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// Converted bytes on their way to the output stream.
-struct output {
-    int fd = -1;
-    std::span<std::uint8_t> buffer;
-    std::size_t used = 0;
-    bool failed = false;
+// The order in which `slots` buffers go round between a thread that fills them and one that
+// empties them: the filler takes them 0, 1, 2, ... while fewer than `slots` are waiting, the
+// emptier in the same order once they are filled. Either side may stop the other.
+class ring {
+  public:
+    explicit ring(std::size_t slots) : slots_(slots) {}
 
-    // Writes what is gathered. After a failure the bytes are let go, and the loops stop.
+    // The slot to fill next, once it is free; false when stopped.
+    bool wait_free(std::size_t& slot) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || filled_ - emptied_ < slots_; });
+        slot = filled_ % slots_;
+        return !stopped_;
+    }
+    void mark_filled() { bump(filled_); }
+    // The slot to empty next, once it is filled; false when stopped, or when filling is
+    // finished and every filled slot is emptied.
+    bool wait_filled(std::size_t& slot) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || finished_ || emptied_ < filled_; });
+        slot = emptied_ % slots_;
+        return !stopped_ && emptied_ < filled_;
+    }
+    void mark_emptied() { bump(emptied_); }
+    // No more slots will be filled.
+    void finish() {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    void bump(std::size_t& count) {
+        std::lock_guard lock(mutex_);
+        ++count;
+        changed_.notify_all();
+    }
+
+    std::size_t slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t filled_ = 0;
+    std::size_t emptied_ = 0;
+    bool finished_ = false;
+    bool stopped_ = false;
+};
+
+// Converted bytes on their way to the output stream. Gathered blocks are written by a thread
+// of their own, in order, while the next ones are converted; once a write fails, the bytes
+// still coming are let go, and the loops stop.
+class output {
+  public:
+    explicit output(int fd) : fd_(fd), writer_([this] { write_blocks(); }) {
+        std::size_t slot = 0;
+        ready_.wait_free(slot);
+        buffer_ = blocks_[slot];
+    }
+    ~output() { close(); }
+    output(const output&) = delete;
+    output& operator=(const output&) = delete;
+
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+
+    // Hands what is gathered to the writer and takes the next free block.
     void flush() {
-        if (used != 0 && !failed)
-            failed = !write_all(fd, buffer.first(used));
-        used = 0;
+        if (used_ == 0)
+            return;
+        std::size_t slot = 0;
+        lengths_[current_] = used_;
+        ready_.mark_filled();
+        used_ = 0;
+        ready_.wait_free(slot);
+        current_ = slot;
+        buffer_ = blocks_[slot];
     }
     // An area of `room` bytes at the end of what is gathered.
     area tail(std::size_t room) {
-        if (buffer.size() - used < room)
+        if (out_size - used_ < room)
             flush();
         area a;
-        a.bytes = buffer.data() + used;
+        a.bytes = buffer_ + used_;
         a.room = room;
         return a;
     }
-    void commit(const area& a) { used += a.stored; }
+    void commit(const area& a) { used_ += a.stored; }
+
+    // Writes what is gathered and waits until all is written.
+    void close() {
+        if (!writer_.joinable())
+            return;
+        flush();
+        ready_.finish();
+        writer_.join();
+    }
+
+  private:
+    static constexpr std::size_t slots = 3;
+
+    void write_blocks() {
+        std::size_t slot = 0;
+        while (ready_.wait_filled(slot)) {
+            if (!failed())
+                failed_.store(!write_all(fd_, std::span(blocks_[slot], lengths_[slot])),
+                              std::memory_order_relaxed);
+            ready_.mark_emptied();
+        }
+    }
+
+    static inline std::uint8_t blocks_[slots][out_size];
+    std::size_t lengths_[slots] = {};
+    int fd_;
+    ring ready_{slots};
+    std::atomic<bool> failed_ = false;
+    std::size_t current_ = 0;
+    std::uint8_t* buffer_ = nullptr;
+    std::size_t used_ = 0;
+    std::thread writer_;
+};
+
+// The input in blocks, each with `headroom` bytes of room before it for the unconverted end of
+// the block before. A regular file is read ahead by a thread of its own while the blocks before
+// are converted (a read from it never waits for anyone); any other input is read when a block
+// is asked for, so that nothing is left waiting on a pipe or a terminal when the program ends.
+class input {
+  public:
+    static constexpr std::size_t headroom = chunk_max;
+
+    explicit input(int fd) : fd_(fd) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            reader_ = std::thread([this] { read_blocks(); });
+    }
+    ~input() {
+        if (reader_.joinable()) {
+            ready_.stop();
+            reader_.join();
+        }
+    }
+    input(const input&) = delete;
+    input& operator=(const input&) = delete;
+
+    // The next block: its first byte, and what the read gave (the count, 0 at the end of the
+    // input, -1 on an error). It stays valid until the next call.
+    std::uint8_t* next(ssize_t& got) {
+        if (!reader_.joinable()) {
+            got = read_some(fd_, std::span(blocks_[0] + headroom, block_size));
+            return blocks_[0] + headroom;
+        }
+        if (taken_)
+            ready_.mark_emptied();
+        std::size_t slot = 0;
+        ready_.wait_filled(slot);
+        taken_ = true;
+        got = lengths_[slot];
+        return blocks_[slot] + headroom;
+    }
+
+  private:
+    static constexpr std::size_t slots = 3;
+
+    void read_blocks() {
+        std::size_t slot = 0;
+        while (ready_.wait_free(slot)) {
+            ssize_t got = read_some(fd_, std::span(blocks_[slot] + headroom, block_size));
+            lengths_[slot] = got;
+            ready_.mark_filled();
+            if (got <= 0)
+                break;
+        }
+    }
+
+    static inline std::uint8_t blocks_[slots][headroom + block_size];
+    ssize_t lengths_[slots] = {};
+    int fd_;
+    ring ready_{slots};
+    bool taken_ = false;
+    std::thread reader_;
 };
 
 // The next stretch of a fold program's input that folds at once: the whole lines as far as no
@@ -161,16 +324,18 @@ std::size_t fold_stretch_length(std::span<const std::uint8_t> rest, std::size_t 
 }
 
 // Gives false when the input could not be read.
-bool fold_input(int in_fd, output& out, fold_text_fn fold) {
-    static std::uint8_t block[block_size];
-    std::size_t kept = 0; // the start of a chunk that the last read did not complete
+bool fold_input(input& in, output& out, fold_text_fn fold) {
+    std::uint8_t kept_bytes[chunk_max];
+    std::size_t kept = 0; // the start of a chunk that the last block did not complete
     bool at_end = false;
     bool read_failed = false;
-    while (!at_end && !out.failed) {
-        ssize_t got = read_some(in_fd, std::span(block).subspan(kept));
+    while (!at_end && !out.failed()) {
+        ssize_t got = 0;
+        std::uint8_t* block = in.next(got);
         read_failed = got < 0;
         at_end = got <= 0;
-        std::span<const std::uint8_t> rest(block,
+        std::memcpy(block - kept, kept_bytes, kept);
+        std::span<const std::uint8_t> rest(block - kept,
                                            kept + (got > 0 ? static_cast<std::size_t>(got) : 0));
         while (!rest.empty()) {
             std::size_t length = fold_stretch_length(rest, stretch_most, at_end);
@@ -181,7 +346,8 @@ bool fold_input(int in_fd, output& out, fold_text_fn fold) {
             out.commit(a);
             rest = rest.subspan(length);
         }
-        std::memmove(block, rest.data(), rest.size());
+        // What is left is less than a chunk (a chunk is folded as soon as it is whole).
+        std::memcpy(kept_bytes, rest.data(), rest.size());
         kept = rest.size();
         out.flush();
     }
@@ -195,12 +361,12 @@ constexpr std::size_t unfold_margin = 4;
 // Whatever room is asked of the output buffer, it holds.
 static_assert(fold_room(stretch_most) <= out_size && block_size + unfold_margin <= out_size);
 
-bool unfold_input(int in_fd, output& out, const converter& program) {
-    static std::uint8_t block[block_size];
+bool unfold_input(input& in, output& out, const converter& program) {
     unfold_state state;
     bool read_failed = false;
-    while (!out.failed) {
-        ssize_t got = read_some(in_fd, block);
+    while (!out.failed()) {
+        ssize_t got = 0;
+        std::uint8_t* block = in.next(got);
         if (got <= 0) {
             read_failed = got < 0;
             break;
@@ -225,15 +391,18 @@ int run_converter(const converter& program, int argc, char** argv) {
     std::fprintf(stderr, "%s%s\n", program.name, maker_notice);
     streams files = open_files(argc, argv);
 
-    static std::uint8_t out_block[out_size];
-    output out;
-    out.fd = fileno(files.out);
-    out.buffer = out_block;
-    bool read_ok = program.fold != nullptr ? fold_input(fileno(files.in), out, program.fold)
-                                           : unfold_input(fileno(files.in), out, program);
-    out.flush();
+    bool read_ok = false;
+    bool write_failed = false;
+    {
+        input in(fileno(files.in));
+        output out(fileno(files.out));
+        read_ok = program.fold != nullptr ? fold_input(in, out, program.fold)
+                                          : unfold_input(in, out, program);
+        out.close();
+        write_failed = out.failed();
+    }
     bool closed = close_files(files);
-    if (out.failed || !closed)
+    if (write_failed || !closed)
         return exit_write_failed;
     if (files.open_failed || !read_ok)
         return exit_trouble;

@@ -255,6 +255,31 @@ TEST(Programs, AgreeWithTheModelOnRandomFiles) {
     }
 }
 
+// A named file is read ahead in blocks of 1 MiB while the blocks before are converted and
+// written: a file of many blocks, and one of exactly three, come out as from standard input.
+TEST(Programs, FilesOfManyBlocksAgreeWithTheModel) {
+    using namespace converttest;
+    TempDir dir;
+    random_source rng{11};
+    for (std::size_t length : {std::size_t{9} << 20, std::size_t{3} << 20}) {
+        text_shape shape;
+        shape.length = length;
+        std::string input = random_text(rng, shape);
+        input.resize(length, 'x');
+        write_file(dir.file("in"), input);
+        const std::pair<const char*, std::string> expected[] = {
+            {"tradfold", model_fold_program(model_fold_big5, input)},
+            {"tradunfold", model_unfold_program(model_unfold_big5, input)},
+            {"simpfold", model_fold_program(model_fold_gb, input)},
+            {"simpunfold", model_unfold_program(model_unfold_hz, input)},
+        };
+        for (const auto& [program, out] : expected) {
+            ASSERT_EQ(run_program(program, {dir.file("in"), dir.file("out")}).status, 0);
+            EXPECT_TRUE(read_file(dir.file("out")) == out) << program << " " << length;
+        }
+    }
+}
+
 TEST(Programs, FoldThenUnfoldGivesBackAnyFile) {
     TempDir dir;
     for (const std::string& input : random_files()) {
