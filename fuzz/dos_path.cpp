@@ -4,8 +4,9 @@
 // is a path that is resolved and searched with every entry kind admitted.
 // Holds: the parts of a parsed path are the text's separator-free runs; "." and ".." never
 // remain in a resolved directory; no path leaves its drive's folder: every directory reached
-// lies inside the mounted folder and nothing outside it is ever found, through ".." or
-// symbolic links; every name found leads back to an entry of the same name.
+// lies inside the mounted folder and every name found is one of what lies inside it, never
+// something outside reached through ".." or symbolic links; every name found leads back to an
+// entry of the same name.
 //
 // The drives: D: is a folder holding files, folders and links that point inside it, outside
 // it, at it, at themselves and nowhere; E: is its subfolder SUB, so D:'s own entries are
@@ -20,6 +21,7 @@
 #include "dos/host_drive.h"
 #include "dos/interrupts.h"
 #include "dos/memory.h"
+#include "dos/names.h"
 #include "dos/path.h"
 
 #include <algorithm>
@@ -39,10 +41,17 @@ struct Tree {
     std::string top;    // holds the outside folder and the drive folder
     std::string d_root; // D:
     std::string e_root; // E:, D:'s SUB
-    // DOS names that must never be found on a drive.
-    std::set<std::string> not_on_d{"ESCAPED.TXT", "ESCAPED"};
-    std::set<std::string> not_on_e{"ESCAPED.TXT", "ESCAPED", "TOP.TXT", "TOPDIR", "SUB"};
+    // Every DOS name a search may find on D: and on E:: the names of what lies inside the
+    // drive's folder (a link only when it points inside it), folder by folder.
+    std::set<std::string> on_d{".", ".."};
+    std::set<std::string> on_e{".", ".."};
 };
+
+void add_names(std::set<std::string>& names, const std::vector<std::string>& visible) {
+    for (const std::string& name : dos::assign_dos_names(visible)) {
+        names.insert(name);
+    }
+}
 
 void touch(const std::string& path) {
     std::ofstream(path) << "x";
@@ -81,6 +90,14 @@ Tree make_tree() {
     fs::create_directory_symlink("..", t.e_root + "/link_parent");
     fs::create_symlink("../top.txt", t.e_root + "/file_parent");
     fs::create_directory_symlink("../../outside", t.e_root + "/deeper/link_far");
+
+    const std::vector<std::string> deeper{"deep file.text", "deepest"};
+    add_names(t.on_d, {".hidden", "LongFileName.html", "Program Files", "README.TXT", "file_in",
+                       "link_in", "link_self", "readme.txt", "sub", "top.txt", "topdir"});
+    add_names(t.on_d, {"deeper", "file_parent", "inner.txt", "link_parent"});
+    add_names(t.on_d, deeper);
+    add_names(t.on_e, {"deeper", "inner.txt"});
+    add_names(t.on_e, deeper);
     return t;
 }
 
@@ -167,8 +184,8 @@ dos::HostDrive& host_drive(dos::Machine& m, uint8_t drive) {
     return static_cast<dos::HostDrive&>(*dos::drive_at(m, drive));
 }
 
-const std::set<std::string>& forbidden(uint8_t drive) {
-    return drive == 3 ? tree->not_on_d : tree->not_on_e;
+const std::set<std::string>& names_on(uint8_t drive) {
+    return drive == 3 ? tree->on_d : tree->on_e;
 }
 
 // Resolves text; when it names a directory of its drive, checks that it is inside the drive's
@@ -208,7 +225,7 @@ void check_search(Fixture& f, std::string text) {
         const std::optional<std::string> entry =
             dos::read_string(f.m, dos::far_add(f.dta, fr::name), fr::name_bytes);
         FUZZ_CHECK(entry.has_value());
-        FUZZ_CHECK(forbidden(path.drive).count(*entry) == 0);
+        FUZZ_CHECK(names_on(path.drive).count(*entry) == 1);
         if (*entry != "." && *entry != "..") {
             dos::DirEntry again;
             FUZZ_CHECK(dos::drive_at(f.m, path.drive)->find_entry(path.dir, *entry, again) ==
