@@ -294,8 +294,9 @@ TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
     text_shape shape;
     shape.length = 3 * block;
     const std::string base = random_text(rng, shape);
-    const std::string probes[] = {"\n", "~", "~{", "~}", "~>", "~<", "\xB0\xA1", "\xA4\x40",
-                                  "~\n", std::string("\0", 1), "0!0!"};
+    const std::string probes[] = {"\n",  "~",        "~{",       "~}",  "~>",
+                                  "~<",  "\xB0\xA1", "\xA4\x40", "~\n", std::string("\0", 1),
+                                  "0!0!"};
     std::vector<std::string> inputs;
     for (const std::string& probe : probes)
         for (std::size_t offset = 0; offset < 5; ++offset) {
