@@ -22,10 +22,20 @@ namespace convert {
 
 namespace {
 
-constexpr std::size_t block_size = std::size_t{1} << 20;
+constexpr std::size_t block_size = std::size_t{1} << 18;
 constexpr std::size_t chunk_max = 254; // a fold program's chunk, as a line read of 255 takes
 constexpr std::size_t stretch_most = 64 * 1024; // the most a fold program folds at once
-constexpr std::size_t out_size = block_size + 4096;
+// The most of a block that is handed to the next: less than a chunk for a fold, the end of a
+// line for an unfold (a longer end is not handed on).
+constexpr std::size_t headroom = 16 * 1024;
+static_assert(headroom >= chunk_max);
+// An unfold routine writes no more than it reads, but for a byte of the slice before that was
+// waiting for its partner, and a NUL it pairs with.
+constexpr std::size_t unfold_margin = 4;
+// A fold block is folded in stretches of at least one byte, each given the room it may need;
+// the stretches' rooms add up to at most six bytes a byte.
+constexpr std::size_t out_size = 6 * (headroom + block_size) + unfold_margin;
+static_assert(fold_room(1) <= 6);
 constexpr char maker_notice[] = " (C) 2026 Kiros Authors.";
 static_assert(sizeof maker_notice - 1 == 24);
 
@@ -120,190 +130,6 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// The order in which `slots` buffers go round between a thread that fills them and one that
-// empties them: the filler takes them 0, 1, 2, ... while fewer than `slots` are waiting, the
-// emptier in the same order once they are filled. Either side may stop the other.
-class ring {
-  public:
-    explicit ring(std::size_t slots) : slots_(slots) {}
-
-    // The slot to fill next, once it is free; false when stopped.
-    bool wait_free(std::size_t& slot) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || filled_ - emptied_ < slots_; });
-        slot = filled_ % slots_;
-        return !stopped_;
-    }
-    void mark_filled() { bump(filled_); }
-    // The slot to empty next, once it is filled; false when stopped, or when filling is
-    // finished and every filled slot is emptied.
-    bool wait_filled(std::size_t& slot) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || finished_ || emptied_ < filled_; });
-        slot = emptied_ % slots_;
-        return !stopped_ && emptied_ < filled_;
-    }
-    void mark_emptied() { bump(emptied_); }
-    // No more slots will be filled.
-    void finish() {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        changed_.notify_all();
-    }
-    void stop() {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        changed_.notify_all();
-    }
-
-  private:
-    void bump(std::size_t& count) {
-        std::lock_guard lock(mutex_);
-        ++count;
-        changed_.notify_all();
-    }
-
-    std::size_t slots_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::size_t filled_ = 0;
-    std::size_t emptied_ = 0;
-    bool finished_ = false;
-    bool stopped_ = false;
-};
-
-// Converted bytes on their way to the output stream. Gathered blocks are written by a thread
-// of their own, in order, while the next ones are converted; once a write fails, the bytes
-// still coming are let go, and the loops stop.
-class output {
-  public:
-    explicit output(int fd) : fd_(fd), writer_([this] { write_blocks(); }) {
-        std::size_t slot = 0;
-        ready_.wait_free(slot);
-        buffer_ = blocks_[slot];
-    }
-    ~output() { close(); }
-    output(const output&) = delete;
-    output& operator=(const output&) = delete;
-
-    bool failed() const { return failed_.load(std::memory_order_relaxed); }
-
-    // Hands what is gathered to the writer and takes the next free block.
-    void flush() {
-        if (used_ == 0)
-            return;
-        std::size_t slot = 0;
-        lengths_[current_] = used_;
-        ready_.mark_filled();
-        used_ = 0;
-        ready_.wait_free(slot);
-        current_ = slot;
-        buffer_ = blocks_[slot];
-    }
-    // An area of `room` bytes at the end of what is gathered.
-    area tail(std::size_t room) {
-        if (out_size - used_ < room)
-            flush();
-        area a;
-        a.bytes = buffer_ + used_;
-        a.room = room;
-        return a;
-    }
-    void commit(const area& a) { used_ += a.stored; }
-
-    // Writes what is gathered and waits until all is written.
-    void close() {
-        if (!writer_.joinable())
-            return;
-        flush();
-        ready_.finish();
-        writer_.join();
-    }
-
-  private:
-    static constexpr std::size_t slots = 3;
-
-    void write_blocks() {
-        std::size_t slot = 0;
-        while (ready_.wait_filled(slot)) {
-            if (!failed())
-                failed_.store(!write_all(fd_, std::span(blocks_[slot], lengths_[slot])),
-                              std::memory_order_relaxed);
-            ready_.mark_emptied();
-        }
-    }
-
-    static inline std::uint8_t blocks_[slots][out_size];
-    std::size_t lengths_[slots] = {};
-    int fd_;
-    ring ready_{slots};
-    std::atomic<bool> failed_ = false;
-    std::size_t current_ = 0;
-    std::uint8_t* buffer_ = nullptr;
-    std::size_t used_ = 0;
-    std::thread writer_;
-};
-
-// The input in blocks, each with `headroom` bytes of room before it for the unconverted end of
-// the block before. A regular file is read ahead by a thread of its own while the blocks before
-// are converted (a read from it never waits for anyone); any other input is read when a block
-// is asked for, so that nothing is left waiting on a pipe or a terminal when the program ends.
-class input {
-  public:
-    static constexpr std::size_t headroom = chunk_max;
-
-    explicit input(int fd) : fd_(fd) {
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            reader_ = std::thread([this] { read_blocks(); });
-    }
-    ~input() {
-        if (reader_.joinable()) {
-            ready_.stop();
-            reader_.join();
-        }
-    }
-    input(const input&) = delete;
-    input& operator=(const input&) = delete;
-
-    // The next block: its first byte, and what the read gave (the count, 0 at the end of the
-    // input, -1 on an error). It stays valid until the next call.
-    std::uint8_t* next(ssize_t& got) {
-        if (!reader_.joinable()) {
-            got = read_some(fd_, std::span(blocks_[0] + headroom, block_size));
-            return blocks_[0] + headroom;
-        }
-        if (taken_)
-            ready_.mark_emptied();
-        std::size_t slot = 0;
-        ready_.wait_filled(slot);
-        taken_ = true;
-        got = lengths_[slot];
-        return blocks_[slot] + headroom;
-    }
-
-  private:
-    static constexpr std::size_t slots = 3;
-
-    void read_blocks() {
-        std::size_t slot = 0;
-        while (ready_.wait_free(slot)) {
-            ssize_t got = read_some(fd_, std::span(blocks_[slot] + headroom, block_size));
-            lengths_[slot] = got;
-            ready_.mark_filled();
-            if (got <= 0)
-                break;
-        }
-    }
-
-    static inline std::uint8_t blocks_[slots][headroom + block_size];
-    ssize_t lengths_[slots] = {};
-    int fd_;
-    ring ready_{slots};
-    bool taken_ = false;
-    std::thread reader_;
-};
-
 // The next stretch of a fold program's input that folds at once: the whole lines as far as no
 // line is longer than 254 bytes (up to `most` bytes), or else the first 254 bytes of a longer
 // line, the chunk it is cut into; 0 when the input must be read further first.
@@ -323,66 +149,216 @@ std::size_t fold_stretch_length(std::span<const std::uint8_t> rest, std::size_t 
     return length;
 }
 
-// Gives false when the input could not be read.
-bool fold_input(input& in, output& out, fold_text_fn fold) {
-    std::uint8_t kept_bytes[chunk_max];
-    std::size_t kept = 0; // the start of a chunk that the last block did not complete
-    bool at_end = false;
-    bool read_failed = false;
-    while (!at_end && !out.failed()) {
-        ssize_t got = 0;
-        std::uint8_t* block = in.next(got);
-        read_failed = got < 0;
-        at_end = got <= 0;
-        std::memcpy(block - kept, kept_bytes, kept);
-        std::span<const std::uint8_t> rest(block - kept,
-                                           kept + (got > 0 ? static_cast<std::size_t>(got) : 0));
-        while (!rest.empty()) {
-            std::size_t length = fold_stretch_length(rest, stretch_most, at_end);
-            if (length == 0)
-                break;
-            area a = out.tail(fold_room(length));
-            fold(rest.first(length), a);
-            out.commit(a);
-            rest = rest.subspan(length);
-        }
-        // What is left is less than a chunk (a chunk is folded as soon as it is whole).
-        std::memcpy(kept_bytes, rest.data(), rest.size());
-        kept = rest.size();
-        out.flush();
-    }
-    return !read_failed;
+// A block of input on its way through the program: read, cut where its conversion does not
+// depend on what follows, converted, written. The bytes before the cut that the block before
+// left over are put in front of what was read; the bytes after the cut go to the next block.
+struct job {
+    std::uint8_t input[headroom + block_size];
+    std::size_t from = 0; // input[from, to) is converted
+    std::size_t to = 0;
+    bool last = false;      // nothing follows: a fold takes a short last chunk, an unfold ends
+    bool continues = false; // an unfold goes on in the state the block before ended in
+    bool converted = false;
+    unfold_state end_state;
+    std::size_t out_length = 0;
+    std::uint8_t output[out_size];
+};
+
+// Where a fold block is cut: after its last whole chunk. A block begins where a chunk begins,
+// and after a line feed the chunks are 254 bytes long until the next one.
+std::size_t fold_cut(const job& j) {
+    const void* line_feed = memrchr(j.input + j.from, '\n', j.to - j.from);
+    std::size_t chunks_from =
+        line_feed == nullptr
+            ? j.from
+            : static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - j.input) + 1;
+    return j.to - (j.to - chunks_from) % chunk_max;
 }
 
-// An unfold routine writes no more than it reads, but for a byte of the slice before that was
-// waiting for its partner, and a NUL it pairs with.
-constexpr std::size_t unfold_margin = 4;
+// Where an unfold block is cut: after its last line feed, when no more than `headroom` bytes
+// follow it. Every line feed leaves an unfold routine in the state it starts in, so the next
+// block is converted on its own; a block cut elsewhere is followed by one that goes on in the
+// state it ended in.
+std::size_t unfold_cut(const job& j) {
+    const void* line_feed = memrchr(j.input + j.from, '\n', j.to - j.from);
+    if (line_feed == nullptr)
+        return j.to;
+    auto cut = static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - j.input) + 1;
+    return j.to - cut <= headroom ? cut : j.to;
+}
 
-// Whatever room is asked of the output buffer, it holds.
-static_assert(fold_room(stretch_most) <= out_size && block_size + unfold_margin <= out_size);
-
-bool unfold_input(input& in, output& out, const converter& program) {
-    unfold_state state;
-    bool read_failed = false;
-    while (!out.failed()) {
-        ssize_t got = 0;
-        std::uint8_t* block = in.next(got);
-        if (got <= 0) {
-            read_failed = got < 0;
-            break;
-        }
-        auto length = static_cast<std::size_t>(got);
-        area a = out.tail(length + unfold_margin);
-        program.unfold_stream(state, std::span(block, length), a);
-        out.commit(a);
-        out.flush();
+// The blocks in flight and the threads that convert and write them. The reading thread fills
+// blocks in order and hands them on; a block is converted by whichever converting thread is
+// free, and written by the writing thread once the blocks before it are. Once a write fails,
+// the converted bytes still coming are let go.
+class pipeline {
+  public:
+    pipeline(const converter& program, int out_fd) : program_(program), out_fd_(out_fd) {
+        writer_ = std::thread([this] { write_jobs(); });
+        for (std::thread& t : converters_)
+            t = std::thread([this] { convert_jobs(); });
     }
-    // The last line, when it has no line feed.
-    area a = out.tail(unfold_margin);
-    program.unfold_end(state, a);
-    out.commit(a);
-    out.flush();
-    return !read_failed;
+    ~pipeline() { finish(); }
+    pipeline(const pipeline&) = delete;
+    pipeline& operator=(const pipeline&) = delete;
+
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+
+    // The block to fill as the next, once it is free.
+    job& next_free() {
+        std::unique_lock lock(mutex_);
+        // One block fewer than there are is in flight, so that the block before one that goes
+        // on from it stays in place until that one is converted.
+        changed_.wait(lock, [&] { return dispatched_ + 1 - written_ < slots; });
+        return jobs_[dispatched_ % slots];
+    }
+    // Hands the block given by next_free() on.
+    void dispatch() {
+        std::lock_guard lock(mutex_);
+        jobs_[dispatched_ % slots].converted = false;
+        ++dispatched_;
+        changed_.notify_all();
+    }
+    // Converts and writes all blocks handed on, then stops the threads.
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            changed_.notify_all();
+        }
+        for (std::thread& t : converters_)
+            if (t.joinable())
+                t.join();
+        if (writer_.joinable())
+            writer_.join();
+    }
+
+  private:
+    static constexpr std::size_t converting_threads = 3;
+    static constexpr std::size_t slots = converting_threads + 4;
+
+    void convert_jobs() {
+        for (;;) {
+            std::uint64_t number = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return finished_ || taken_ < dispatched_; });
+                if (taken_ == dispatched_)
+                    return;
+                number = taken_++;
+            }
+            job& j = jobs_[number % slots];
+            unfold_state state;
+            if (j.continues) {
+                const job& before = jobs_[(number - 1) % slots];
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return before.converted; });
+                state = before.end_state;
+            }
+            convert(j, state);
+            std::lock_guard lock(mutex_);
+            j.converted = true;
+            changed_.notify_all();
+        }
+    }
+
+    void convert(job& j, unfold_state state) const {
+        std::span<const std::uint8_t> rest(j.input + j.from, j.to - j.from);
+        std::size_t used = 0;
+        if (program_.fold != nullptr) {
+            // The block is whole chunks, or the input's last bytes.
+            while (!rest.empty()) {
+                std::size_t length = fold_stretch_length(rest, stretch_most, true);
+                area a;
+                a.bytes = j.output + used;
+                a.room = fold_room(length);
+                program_.fold(rest.first(length), a);
+                used += a.stored;
+                rest = rest.subspan(length);
+            }
+        } else {
+            area a;
+            a.bytes = j.output;
+            a.room = rest.size() + unfold_margin;
+            program_.unfold_stream(state, rest, a);
+            used = a.stored;
+            if (j.last) {
+                // The last line, when it has no line feed.
+                area end;
+                end.bytes = j.output + used;
+                end.room = unfold_margin;
+                program_.unfold_end(state, end);
+                used += end.stored;
+            }
+        }
+        j.end_state = state;
+        j.out_length = used;
+    }
+
+    void write_jobs() {
+        for (;;) {
+            std::uint64_t number = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return (finished_ && written_ == dispatched_) ||
+                           (written_ < dispatched_ && jobs_[written_ % slots].converted);
+                });
+                if (written_ == dispatched_)
+                    return;
+                number = written_;
+            }
+            const job& j = jobs_[number % slots];
+            if (!failed() && !write_all(out_fd_, std::span(j.output, j.out_length)))
+                failed_.store(true, std::memory_order_relaxed);
+            std::lock_guard lock(mutex_);
+            ++written_;
+            changed_.notify_all();
+        }
+    }
+
+    static inline job jobs_[slots];
+    const converter& program_;
+    int out_fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t dispatched_ = 0;
+    std::uint64_t taken_ = 0;
+    std::uint64_t written_ = 0;
+    bool finished_ = false;
+    std::atomic<bool> failed_ = false;
+    std::thread writer_;
+    std::thread converters_[converting_threads];
+};
+
+// Reads the input block by block and hands the blocks on; gives false when the input could not
+// be read. A block read is handed on at once, cut so that it needs nothing that follows: what
+// comes out does not wait for more input.
+bool read_input(int in_fd, pipeline& p, bool fold) {
+    std::uint8_t carry[headroom];
+    std::size_t carried = 0;
+    bool continues = false;
+    for (;;) {
+        if (p.failed())
+            return true;
+        job& j = p.next_free();
+        std::memcpy(j.input + headroom - carried, carry, carried);
+        ssize_t got = read_some(in_fd, std::span(j.input + headroom, block_size));
+        j.from = headroom - carried;
+        j.to = headroom + (got > 0 ? static_cast<std::size_t>(got) : 0);
+        j.last = got <= 0;
+        j.continues = continues;
+        if (!j.last) {
+            std::size_t cut = fold ? fold_cut(j) : unfold_cut(j);
+            carried = j.to - cut;
+            std::memcpy(carry, j.input + cut, carried);
+            j.to = cut;
+            continues = !fold && j.input[cut - 1] != '\n';
+        }
+        p.dispatch();
+        if (got <= 0)
+            return got == 0;
+    }
 }
 
 } // namespace
@@ -394,12 +370,10 @@ int run_converter(const converter& program, int argc, char** argv) {
     bool read_ok = false;
     bool write_failed = false;
     {
-        input in(fileno(files.in));
-        output out(fileno(files.out));
-        read_ok = program.fold != nullptr ? fold_input(in, out, program.fold)
-                                          : unfold_input(in, out, program);
-        out.close();
-        write_failed = out.failed();
+        pipeline p(program, fileno(files.out));
+        read_ok = read_input(fileno(files.in), p, program.fold != nullptr);
+        p.finish();
+        write_failed = p.failed();
     }
     bool closed = close_files(files);
     if (write_failed || !closed)

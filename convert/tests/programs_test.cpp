@@ -280,6 +280,61 @@ TEST(Programs, FilesOfManyBlocksAgreeWithTheModel) {
     }
 }
 
+// The programs read a named file in blocks of 256 KiB and convert the blocks side by side: a
+// fold block is cut after its last whole chunk, an unfold block after its last line feed when at
+// most 16 KiB of the line follow (a longer end goes on in the next block, converted after it).
+// Each case puts a line feed, a tilde, an escape or a character across the end of a block, or a
+// line end just inside or past that 16 KiB, at every offset around it.
+TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
+    using namespace converttest;
+    constexpr std::size_t block = 256 << 10;
+    constexpr std::size_t carry = 16 << 10;
+    TempDir dir;
+    random_source rng{23};
+    text_shape shape;
+    shape.length = 3 * block;
+    const std::string base = random_text(rng, shape);
+    const std::string probes[] = {"\n",  "~",        "~{",       "~}",  "~>",
+                                  "~<",  "\xB0\xA1", "\xA4\x40", "~\n", std::string("\0", 1),
+                                  "0!0!"};
+    std::vector<std::string> inputs;
+    for (const std::string& probe : probes)
+        for (std::size_t offset = 0; offset < 5; ++offset) {
+            std::string input = base;
+            input.replace(block - offset, probe.size(), probe);
+            input.replace(2 * block - offset, probe.size(), probe);
+            inputs.push_back(input);
+        }
+    // Lines ending so that carry - 1 to carry + 1 bytes of the next line end the block, in a
+    // run and outside one; and lines longer than a block, in a run and outside one.
+    for (std::size_t tail : {carry - 1, carry, carry + 1})
+        for (const char* fill : {"a", "~{0!", "\xB0\xA1", "~>&\""}) {
+            std::string input;
+            while (input.size() < block - tail - 1)
+                input += fill;
+            input.resize(block - tail - 1);
+            input += '\n';
+            while (input.size() < 2 * block + 100)
+                input += fill;
+            input += "\nend\n";
+            inputs.push_back(input);
+        }
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        const std::string& input = inputs[k];
+        write_file(dir.file("in"), input);
+        const std::pair<const char*, std::string> expected[] = {
+            {"tradfold", model_fold_program(model_fold_big5, input)},
+            {"tradunfold", model_unfold_program(model_unfold_big5, input)},
+            {"simpfold", model_fold_program(model_fold_gb, input)},
+            {"simpunfold", model_unfold_program(model_unfold_hz, input)},
+        };
+        for (const auto& [program, out] : expected) {
+            ASSERT_EQ(run_program(program, {dir.file("in"), dir.file("out")}).status, 0);
+            EXPECT_TRUE(read_file(dir.file("out")) == out) << program << " case " << k;
+        }
+    }
+}
+
 TEST(Programs, FoldThenUnfoldGivesBackAnyFile) {
     TempDir dir;
     for (const std::string& input : random_files()) {
