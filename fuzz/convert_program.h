@@ -7,6 +7,7 @@
 
 #include "shell.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
