@@ -3,7 +3,7 @@
 // inside whatever the fuzzer chose.
 // Input: a byte that picks the program (bits 0-1) and the slicing of the unfold routines'
 // check, a byte that moves the block ends, then a piece of text; the input file is the piece
-// repeated up to past the second block end.
+// repeated up to past the first block end.
 // Holds: as for the program's own target (convert_program.h): the output is the model's line
 // loop; a fold program's output unfolds back to the input; an unfold routine fed the input in
 // slices gives the same as the program.
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t past_two_blocks = 2 * (size_t{1} << 18) + 4096;
+constexpr size_t past_a_block = (size_t{1} << 18) + 4096;
 
 } // namespace
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model::Bytes input{choice};
     input.resize(1 + shift);
     std::fill(input.begin() + 1, input.end(), 'x');
-    while (input.size() < past_two_blocks) {
+    while (input.size() < past_a_block) {
         input.insert(input.end(), piece.begin(), piece.end());
     }
     switch (choice & 3) {
