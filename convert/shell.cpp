@@ -1,5 +1,6 @@
-// The converter shell. The input is read in large blocks and the output gathered and written in
-// large blocks; memory stays the same for any input and any line length.
+// The converter shell. The input is read in large blocks, which are converted side by side by a
+// few threads and written in order by another; memory is bounded for any input and any line
+// length.
 //
 // Fold programs cut the input into chunks as a line read of 254 bytes would, and hand the
 // routine as many whole chunks at once as fold the same together. Unfold programs take every
