@@ -191,9 +191,11 @@ uint16_t HostDrive::lookup(const std::string& host_path, bool is_root, std::stri
             return error_none;
         }
     }
+    // "." and ".." are only ever named as such: "..." would otherwise be ".." with its trailing
+    // dot dropped, and lead above the drive's root.
     const std::string key = dos_name_key(name);
     for (const HostEntry& e : entries) {
-        if (e.entry.name == key) {
+        if (e.entry.name == key && e.host_name != "." && e.host_name != "..") {
             found = e;
             return error_none;
         }

@@ -2,6 +2,8 @@
 #include "dos/names.h"
 
 #include <algorithm>
+#include <compare>
+#include <map>
 #include <numeric>
 #include <set>
 
@@ -39,25 +41,37 @@ std::string alias_chars(std::string_view s) {
     return out;
 }
 
-std::string alias(std::string_view host_name, uint32_t n) {
+// What the aliases of a host name are made of: the start of the base (an alias keeps at most
+// six characters of it) and the extension.
+struct AliasParts {
+    std::string base;
+    std::string ext;
+    auto operator<=>(const AliasParts&) const = default;
+};
+
+AliasParts alias_parts(std::string_view host_name) {
     std::string_view rest = host_name;
     while (!rest.empty() && rest.front() == '.') {
         rest.remove_prefix(1);
     }
     const size_t dot = rest.rfind('.');
-    std::string base = alias_chars(rest.substr(0, dot));
-    const std::string ext =
+    std::string base = alias_chars(rest.substr(0, dot)).substr(0, 6);
+    std::string ext =
         dot == std::string_view::npos ? "" : alias_chars(rest.substr(dot + 1)).substr(0, 3);
     if (base.empty()) {
         base.push_back('_');
     }
+    return {std::move(base), std::move(ext)};
+}
+
+std::string alias(const AliasParts& parts, uint32_t n) {
     std::string tail = "~";
     tail += std::to_string(n);
-    std::string name = base.substr(0, 8 - tail.size());
+    std::string name = parts.base.substr(0, 8 - tail.size());
     name += tail;
-    if (!ext.empty()) {
+    if (!parts.ext.empty()) {
         name += '.';
-        name += ext;
+        name += parts.ext;
     }
     return name;
 }
@@ -113,9 +127,18 @@ std::vector<std::string> assign_dos_names(std::span<const std::string> host_name
             names[i] = *fit;
         }
     }
+    // Host names with the same alias parts try the same aliases in the same order, so each
+    // goes on from where the one before it stopped: the aliases before that are all taken.
+    // (Trying them again made a folder of thousands of such names take seconds to list.)
+    std::map<AliasParts, uint32_t> next_alias;
     for (const size_t i : order) {
-        for (uint32_t n = 1; names[i].empty(); ++n) {
-            std::string candidate = alias(host_names[i], n);
+        if (!names[i].empty()) {
+            continue;
+        }
+        const AliasParts parts = alias_parts(host_names[i]);
+        uint32_t& n = next_alias.try_emplace(parts, 1).first->second;
+        for (; names[i].empty(); ++n) {
+            std::string candidate = alias(parts, n);
             if (taken.insert(candidate).second) {
                 names[i] = std::move(candidate);
             }

@@ -7,6 +7,7 @@
 
 #include "shell.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -45,8 +46,10 @@ inline void write_bytes(const std::string& path, std::span<const uint8_t> bytes)
 }
 
 inline model::Bytes read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return model::Bytes{std::istreambuf_iterator<char>(in), {}};
+    model::Bytes bytes(std::filesystem::file_size(path));
+    std::ifstream(path, std::ios::binary)
+        .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // Runs `program INPUT OUTPUT` on `input`; checks that it ends well and gives what it wrote. Its

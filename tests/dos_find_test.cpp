@@ -330,6 +330,24 @@ TEST(host_drive, PartWithNulNeverLeavesTheRoot) {
     EXPECT_EQ(drive.host_dir(Names{"dir"}, host), 0);
 }
 
+// "..." is no name for "..": taken as one with its trailing dot dropped, "sub\...\..." led from
+// the root's "sub" back up to the root and then above it.
+TEST(host_drive, DotsAreNamedOnlyAsThemselves) {
+    testsupport::TempDir tmp;
+    std::filesystem::create_directories(tmp.file("sub/inner"));
+    dos::HostDrive drive(tmp.path());
+    std::string host;
+    for (const Names& dir : {Names{"sub", "..."}, Names{"sub", "...", "..."}, Names{"sub", ". ."},
+                             Names{"sub", "inner", "...", "..."}}) {
+        EXPECT_EQ(drive.host_dir(dir, host), dos::error_path_not_found) << dir.back();
+    }
+    dos::DirEntry entry;
+    EXPECT_EQ(drive.find_entry(Names{"sub"}, "...", entry), dos::error_file_not_found);
+    EXPECT_EQ(drive.find_entry(Names{"sub"}, "..", entry), 0); // the entry itself, as DOS lists it
+    EXPECT_EQ(drive.remove_file(Names{"sub", "..."}), dos::error_file_not_found);
+    EXPECT_EQ(drive.host_dir(Names{"sub", "inner"}, host), 0);
+}
+
 TEST(host_drive, RemovesFilesAndReportsSpace) {
     testsupport::TempDir tmp;
     write_file(tmp.file("Gone Soon.txt"), "x");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +76,38 @@ TEST(assign_dos_names, TenAndMoreShortenTheBase) {
     for (const std::string& n : names) {
         EXPECT_TRUE(dos::fit_83(n)) << n;
     }
+}
+
+// Many host names with one alias start take ~1, ~2, ... in byte order, the base shortening at
+// ~10, ~100 and ~1000; each goes on where the one before stopped.
+TEST(assign_dos_names, ThousandsOfCollidingNamesCountOn) {
+    Names host;
+    for (int i = 0; i < 1200; ++i) {
+        host.push_back("Long File Name " + std::to_string(i) + ".txt");
+    }
+    host.push_back("LONGFI~1.TXT"); // fits: keeps its name, so the aliases skip it
+    Names sorted = host;
+    std::sort(sorted.begin(), sorted.end());
+    const Names names = dos::assign_dos_names(host);
+    std::map<std::string, std::string> dos_name;
+    for (size_t i = 0; i < host.size(); ++i) {
+        dos_name[host[i]] = names[i];
+    }
+    EXPECT_EQ(dos_name["LONGFI~1.TXT"], "LONGFI~1.TXT");
+    int n = 2;
+    for (const std::string& h : sorted) {
+        if (h == "LONGFI~1.TXT") {
+            continue;
+        }
+        std::string tail = "~";
+        tail += std::to_string(n++);
+        std::string expected = "LONGFI";
+        expected.resize(8 - tail.size());
+        expected += tail;
+        expected += ".TXT";
+        EXPECT_EQ(dos_name[h], expected) << h;
+    }
+    EXPECT_EQ(dos_name[sorted.back()], "LON~1201.TXT");
 }
 
 TEST(wild_match, DosRulesOn83Names) {
