@@ -70,24 +70,40 @@ inline std::uint8_t byte_at(std::span<const std::uint8_t> text, std::size_t i) {
     return i < text.size() ? text[i] : 0;
 }
 
-// Copies the bytes from position i that a fold routine passes through unchanged without a
-// second look (below 0x80, tilde excepted); gives the position of the first other byte.
-inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
+// Stores sixteen bytes at a time from position i while there is room for them: `stops` marks
+// the bytes of the sixteen that the caller has to look at itself, `map` gives what is stored
+// for them. With `pairs` a stop is taken at the beginning of its pair. Gives the position of
+// the first stop, or where fewer than sixteen bytes or less room remain.
+template <bool pairs, class Stops, class Map>
+std::size_t copy_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out, Stops stops,
+                       Map map) {
     while (i + lane_bytes <= text.size()) {
         std::uint8_t* to = out.reserve(lane_bytes);
         if (to == nullptr)
             break;
         lanes16 v = load16(text.data() + i);
-        unsigned stops = bytes_with_bit7(v) | bytes_equal(v, '~');
-        store16(to, v);
-        if (stops != 0) {
-            out.advance(first_lane(stops));
-            return i + first_lane(stops);
+        unsigned marked = stops(v);
+        store16(to, map(v));
+        if (marked != 0) {
+            std::size_t taken = pairs ? first_lane(marked) & ~std::size_t{1} : first_lane(marked);
+            out.advance(taken);
+            return i + taken;
         }
         out.advance(lane_bytes);
         i += lane_bytes;
     }
+    return i;
+}
+#endif
+
+// Copies the bytes from position i that a fold routine passes through unchanged without a
+// second look (below 0x80, tilde excepted); gives the position of the first other byte.
+inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+#if defined(__SSE2__)
+    i = copy_lanes<false>(
+        text, i, out, [](lanes16 v) { return bytes_with_bit7(v) | bytes_equal(v, '~'); },
+        [](lanes16 v) { return v; });
 #endif
     for (; i < text.size() && text[i] < 0x80 && text[i] != '~'; ++i)
         out.put(text[i]);
@@ -98,20 +114,8 @@ inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i,
 // routine does; gives the position of that tilde, or the end.
 inline std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
-    while (i + lane_bytes <= text.size()) {
-        std::uint8_t* to = out.reserve(lane_bytes);
-        if (to == nullptr)
-            break;
-        lanes16 v = load16(text.data() + i);
-        unsigned tildes = bytes_equal(v, '~');
-        store16(to, v);
-        if (tildes != 0) {
-            out.advance(first_lane(tildes));
-            return i + first_lane(tildes);
-        }
-        out.advance(lane_bytes);
-        i += lane_bytes;
-    }
+    i = copy_lanes<false>(
+        text, i, out, [](lanes16 v) { return bytes_equal(v, '~'); }, [](lanes16 v) { return v; });
 #endif
     for (; i < text.size() && text[i] != '~'; ++i)
         out.put(text[i]);

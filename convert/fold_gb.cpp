@@ -25,22 +25,12 @@ constexpr bool is_gb_pair(std::uint8_t b, std::uint8_t c) {
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     for (;;) {
 #if defined(__SSE2__)
-        while (i + lane_bytes <= text.size()) {
-            std::uint8_t* to = out.reserve(lane_bytes);
-            if (to == nullptr)
-                break;
-            lanes16 v = load16(text.data() + i);
-            unsigned stops = (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
-            store16(to, clear_bit7(v));
-            if (stops != 0) {
-                std::size_t pairs = first_lane(stops) & ~std::size_t{1};
-                out.advance(pairs);
-                i += pairs;
-                break;
-            }
-            out.advance(lane_bytes);
-            i += lane_bytes;
-        }
+        i = copy_lanes<true>(
+            text, i, out,
+            [](lanes16 v) {
+                return (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
+            },
+            clear_bit7);
 #endif
         std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
         if (!is_gb_pair(b, c))

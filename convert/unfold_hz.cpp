@@ -54,24 +54,15 @@ template <bool lines>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode, writer& out) {
     for (;;) {
 #if defined(__SSE2__)
-        while (i + lane_bytes <= text.size()) {
-            std::uint8_t* to = out.reserve(lane_bytes);
-            if (to == nullptr)
-                break;
-            lanes16 v = load16(text.data() + i);
-            unsigned stops = bytes_equal(v, '~');
-            if (lines)
-                stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
-            store16(to, set_bit7(v));
-            if (stops != 0) {
-                std::size_t pairs = first_lane(stops) & ~std::size_t{1};
-                out.advance(pairs);
-                i += pairs;
-                break;
-            }
-            out.advance(lane_bytes);
-            i += lane_bytes;
-        }
+        i = copy_lanes<true>(
+            text, i, out,
+            [](lanes16 v) {
+                unsigned stops = bytes_equal(v, '~');
+                if (lines)
+                    stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
+                return stops;
+            },
+            set_bit7);
 #endif
         if (i + 1 >= text.size())
             return i;
