@@ -37,19 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     switch (choice & 3) {
     case 0:
-        fuzz::check_fold_program(fuzz::tradfold, model::fold_big5, fuzz::tradunfold,
+        fuzz::check_fold_program(fuzz::tradfold, converttest::model_fold_big5, fuzz::tradunfold,
                                  input.data() + 1, input.size() - 1);
         break;
     case 1:
-        fuzz::check_fold_program(fuzz::simpfold, model::fold_gb, fuzz::simpunfold, input.data() + 1,
-                                 input.size() - 1);
+        fuzz::check_fold_program(fuzz::simpfold, converttest::model_fold_gb, fuzz::simpunfold,
+                                 input.data() + 1, input.size() - 1);
         break;
     case 2:
-        fuzz::check_unfold_program(fuzz::tradunfold, model::unfold_big5, input.data(),
+        fuzz::check_unfold_program(fuzz::tradunfold, converttest::model_unfold_big5, input.data(),
                                    input.size());
         break;
     default:
-        fuzz::check_unfold_program(fuzz::simpunfold, model::unfold_hz, input.data(), input.size());
+        fuzz::check_unfold_program(fuzz::simpunfold, converttest::model_unfold_hz, input.data(),
+                                   input.size());
         break;
     }
     return 0;

@@ -89,7 +89,7 @@ inline void check_fold_program(const convert::converter& fold, model::Routine pl
                                const convert::converter& unfold, const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data, size);
     const model::Bytes folded = run_program(fold, input, "fold");
-    FUZZ_CHECK(folded == model::line_loop(plain, input, model::fold_chunk));
+    FUZZ_CHECK(folded == model::fold_program(plain, input));
     const model::Bytes back = run_program(unfold, folded, "unfold");
     FUZZ_CHECK(std::equal(back.begin(), back.end(), input.begin(), input.end()));
 }
@@ -101,7 +101,7 @@ inline void check_unfold_program(const convert::converter& unfold, model::Routin
     Bytes in(data, size);
     const uint8_t slicing = in.byte();
     const std::span<const uint8_t> input = in.rest();
-    const model::Bytes expected = model::line_loop(plain, input, model::whole_lines);
+    const model::Bytes expected = model::unfold_program(plain, input);
     FUZZ_CHECK(run_program(unfold, input, "unfold") == expected);
 
     model::Bytes sliced(2 * input.size() + 16);

@@ -53,7 +53,7 @@ inline void check_routine(RoutineFn routine, model::Routine plain, bool unfold, 
     std::memcpy(chunk.get(), rest.data(), length);
     chunk[length] = 0;
 
-    const model::Bytes expected = plain(rest.first(length));
+    const model::Bytes expected = model::convert(plain, rest.first(length));
     if (unfold) {
         FUZZ_CHECK(expected.size() <= length + 1);
     }

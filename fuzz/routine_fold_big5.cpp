@@ -5,6 +5,6 @@
 #include "routines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_routine(convert::fold_big5, model::fold_big5, false, data, size);
+    fuzz::check_routine(convert::fold_big5, converttest::model_fold_big5, false, data, size);
     return 0;
 }

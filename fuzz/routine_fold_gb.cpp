@@ -5,6 +5,6 @@
 #include "routines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_routine(convert::fold_gb, model::fold_gb, false, data, size);
+    fuzz::check_routine(convert::fold_gb, converttest::model_fold_gb, false, data, size);
     return 0;
 }

@@ -5,6 +5,6 @@
 #include "routines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_routine(convert::unfold_big5, model::unfold_big5, true, data, size);
+    fuzz::check_routine(convert::unfold_big5, converttest::model_unfold_big5, true, data, size);
     return 0;
 }

@@ -5,6 +5,6 @@
 #include "routines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_routine(convert::unfold_hz, model::unfold_hz, true, data, size);
+    fuzz::check_routine(convert::unfold_hz, converttest::model_unfold_hz, true, data, size);
     return 0;
 }

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_fold_program(fuzz::simpfold, model::fold_gb, fuzz::simpunfold, data, size);
+    fuzz::check_fold_program(fuzz::simpfold, converttest::model_fold_gb, fuzz::simpunfold, data,
+                             size);
     return 0;
 }

@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_unfold_program(fuzz::simpunfold, model::unfold_hz, data, size);
+    fuzz::check_unfold_program(fuzz::simpunfold, converttest::model_unfold_hz, data, size);
     return 0;
 }

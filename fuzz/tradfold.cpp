@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_fold_program(fuzz::tradfold, model::fold_big5, fuzz::tradunfold, data, size);
+    fuzz::check_fold_program(fuzz::tradfold, converttest::model_fold_big5, fuzz::tradunfold, data,
+                             size);
     return 0;
 }

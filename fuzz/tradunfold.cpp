@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::check_unfold_program(fuzz::tradunfold, model::unfold_big5, data, size);
+    fuzz::check_unfold_program(fuzz::tradunfold, converttest::model_unfold_big5, data, size);
     return 0;
 }

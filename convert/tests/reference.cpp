@@ -1,8 +1,7 @@
 // The plain model of the four conversions.
 #include "reference.h"
 
-#include "big5_planes.h"
-
+#include <algorithm>
 #include <cstdint>
 
 namespace converttest {
@@ -19,6 +18,23 @@ bool in(std::uint8_t b, int from, int to) {
 
 void put(std::string& out, int byte) {
     out.push_back(static_cast<char>(byte & 0xFF));
+}
+
+// A Big5 character and its pair in the plane whose leads begin at `base`: the character's index
+// in the plane (157 trails to a lead) laid out in rows of 94 from 0x21. The way back is given any
+// bytes: its int arithmetic truncates toward zero, and only the low 8 bits are kept.
+void put_pair(std::string& out, std::uint8_t lead, std::uint8_t trail, int base) {
+    int t = trail < 0x80 ? trail - 0x40 : trail - 0x62;
+    int index = (lead - base) * 157 + t;
+    put(out, index / 94 + 0x21);
+    put(out, index % 94 + 0x21);
+}
+
+void put_big5(std::string& out, std::uint8_t first, std::uint8_t second, int base) {
+    int index = (first - 0x21) * 94 + (second - 0x21);
+    int t = index % 157;
+    put(out, index / 157 + base);
+    put(out, t <= 62 ? t + 0x40 : t + 0x62);
 }
 
 std::string convert_pieces(model_routine routine, std::string_view chunk) {
@@ -42,20 +58,17 @@ std::string model_fold_big5(std::string_view chunk) {
     while (i < chunk.size()) {
         std::uint8_t b = at(chunk, i), c = at(chunk, i + 1);
         if (in(b, 0xA1, 0xFE) && (in(c, 0x40, 0x7E) || in(c, 0xA1, 0xFE))) {
-            std::int16_t first = b, second = c;
             if (b <= 0xC8) {
                 if (state != 1)
                     out += "~>";
-                convert::big5_to_plane1(first, second);
+                put_pair(out, b, c, 0xA1);
                 state = 1;
             } else {
                 if (state != 2)
                     out += "~<";
-                convert::big5_to_plane2(first, second);
+                put_pair(out, b, c, 0xC9);
                 state = 2;
             }
-            put(out, first);
-            put(out, second);
             i += 2;
         } else {
             if (state != 0)
@@ -96,13 +109,7 @@ std::string model_unfold_big5(std::string_view chunk) {
         } else if (b == '~' && c == (state == 1 ? '<' : '>')) {
             state = 3 - state;
         } else {
-            std::int16_t first = b, second = c;
-            if (state == 1)
-                convert::plane1_to_big5(first, second);
-            else
-                convert::plane2_to_big5(first, second);
-            put(out, first);
-            put(out, second);
+            put_big5(out, b, c, state == 1 ? 0xA1 : 0xC9);
         }
         i += 2;
     }
