@@ -10,17 +10,11 @@
 #include "big5_planes.h"
 #include "chunk.h"
 #include "routines.h"
+#include "unfold.h"
 
 namespace convert {
 
 namespace {
-
-// In a stream of lines (`lines`), a line feed or a NUL ends the chunk; in the ASCII state that
-// changes nothing (the line feed and the NUL are copied, a waiting tilde is written as it would
-// be before any other byte), so only a run has to look for them.
-template <bool lines> constexpr bool ends_chunk(std::uint8_t b) {
-    return lines && (b == '\n' || b == 0);
-}
 
 void put_big5(run_mode plane, std::uint8_t b, std::uint8_t c, writer& out) {
     std::int16_t first = b, second = c;
@@ -31,8 +25,7 @@ void put_big5(run_mode plane, std::uint8_t b, std::uint8_t c, writer& out) {
     out.put(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second));
 }
 
-// Acts on byte b (in the ASCII state always a tilde), which needs the byte c after it; gives
-// how many of the two it used up.
+// The unfold_step of the seven-bit Big5 form.
 template <bool lines>
 std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& out) {
     if (state.mode == run_mode::ascii) {
@@ -107,50 +100,18 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
     }
 }
 
-template <bool lines>
-void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& to) {
-    writer out(to);
-    std::size_t i = 0;
-    if (state.held && !bytes.empty()) {
-        state.held = false;
-        i = step<lines>(state, state.first, bytes[0], out) - 1;
-    }
-    while (i < bytes.size()) {
-        i = state.mode == run_mode::ascii ? copy_to_tilde(bytes, i, out)
-                                          : copy_run<lines>(bytes, i, state.mode, out);
-        if (i == bytes.size())
-            break;
-        // The last byte waits for its partner, unless it ends the chunk where a pair begins.
-        bool last = i + 1 == bytes.size();
-        if (last && !(state.mode != run_mode::ascii && ends_chunk<lines>(bytes[i]))) {
-            state.held = true;
-            state.first = bytes[i];
-            break;
-        }
-        i += step<lines>(state, bytes[i], byte_at(bytes, i + 1), out);
-    }
-}
-
 } // namespace
 
 void unfold_big5_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
-    feed<true>(state, bytes, out);
+    unfold_feed<true, step<true>, copy_run<true>>(state, bytes, out);
 }
 
-void unfold_big5_end(unfold_state& state, area& to) {
-    if (state.held) {
-        writer out(to);
-        step<false>(state, state.first, 0, out);
-    }
-    state = {};
+void unfold_big5_end(unfold_state& state, area& out) {
+    unfold_end<step<false>>(state, out);
 }
 
 std::int16_t unfold_big5(const char* chunk, char* out, std::int16_t size) {
-    area a = open_area(out, size);
-    unfold_state state;
-    feed<false>(state, chunk_bytes(chunk), a);
-    unfold_big5_end(state, a);
-    return close_area(a);
+    return unfold_chunk<step<false>, copy_run<false>>(chunk, out, size);
 }
 
 } // namespace convert

@@ -8,20 +8,13 @@
 #include "chunk.h"
 #include "lanes.h"
 #include "routines.h"
+#include "unfold.h"
 
 namespace convert {
 
 namespace {
 
-// In a stream of lines (`lines`), a line feed or a NUL ends the chunk; in the ASCII state that
-// changes nothing (the line feed and the NUL are copied, a waiting tilde is written as it would
-// be before any other byte), so only a run has to look for them.
-template <bool lines> constexpr bool ends_chunk(std::uint8_t b) {
-    return lines && (b == '\n' || b == 0);
-}
-
-// Acts on byte b (in the ASCII state always a tilde), which needs the byte c after it; gives
-// how many of the two it used up.
+// The unfold_step of HZ.
 template <bool lines>
 std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& out) {
     if (state.mode == run_mode::ascii) {
@@ -58,7 +51,7 @@ std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& ou
 // that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for its
 // partner; gives the position reached. Sixteen bytes go at once up to the first such byte.
 template <bool lines>
-std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode, writer& out) {
     for (;;) {
 #if defined(__SSE2__)
         while (i + lane_bytes <= text.size()) {
@@ -90,50 +83,18 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
     }
 }
 
-template <bool lines>
-void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& to) {
-    writer out(to);
-    std::size_t i = 0;
-    if (state.held && !bytes.empty()) {
-        state.held = false;
-        i = step<lines>(state, state.first, bytes[0], out) - 1;
-    }
-    while (i < bytes.size()) {
-        i = state.mode == run_mode::ascii ? copy_to_tilde(bytes, i, out)
-                                          : copy_run<lines>(bytes, i, out);
-        if (i == bytes.size())
-            break;
-        // The last byte waits for its partner, unless it ends the chunk where a pair begins.
-        bool last = i + 1 == bytes.size();
-        if (last && !(state.mode != run_mode::ascii && ends_chunk<lines>(bytes[i]))) {
-            state.held = true;
-            state.first = bytes[i];
-            break;
-        }
-        i += step<lines>(state, bytes[i], byte_at(bytes, i + 1), out);
-    }
-}
-
 } // namespace
 
 void unfold_hz_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
-    feed<true>(state, bytes, out);
+    unfold_feed<true, step<true>, copy_run<true>>(state, bytes, out);
 }
 
-void unfold_hz_end(unfold_state& state, area& to) {
-    if (state.held) {
-        writer out(to);
-        step<false>(state, state.first, 0, out);
-    }
-    state = {};
+void unfold_hz_end(unfold_state& state, area& out) {
+    unfold_end<step<false>>(state, out);
 }
 
 std::int16_t unfold_hz(const char* chunk, char* out, std::int16_t size) {
-    area a = open_area(out, size);
-    unfold_state state;
-    feed<false>(state, chunk_bytes(chunk), a);
-    unfold_hz_end(state, a);
-    return close_area(a);
+    return unfold_chunk<step<false>, copy_run<false>>(chunk, out, size);
 }
 
 } // namespace convert

@@ -9,22 +9,15 @@
 namespace lex {
 
 int output_dtd() {
-    std::FILE* f = std::fopen(G.outfilename, "wb");
-    if (f == nullptr) {
-        std::fprintf(G.err, "ERROR: Could not open output file: %s\n", G.outfilename);
+    std::FILE* f = open_output();
+    if (f == nullptr)
         return 0;
-    }
     fill_headers();
     G.header.bit_flags |= kDirectTable;
     bool ok = std::fwrite(&G.fileheader, sizeof G.fileheader, 1, f) == 1 &&
               std::fwrite(&G.header, sizeof G.header, 1, f) == 1 &&
               std::fwrite(G.BUF.data(), 1, G.dtd_index, f) == G.dtd_index;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::fprintf(G.err, "ERROR: Could not write output file: %s\n", G.outfilename);
-        return 0;
-    }
-    return 1;
+    return close_output(f, ok);
 }
 
 } // namespace lex

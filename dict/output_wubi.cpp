@@ -1,5 +1,6 @@
 // Writes the two-letter layout: the two headers, the table of cells, the stream.
 #include "state.h"
+#include "writer.h"
 #include "wubi.h"
 
 #include <cstdio>
@@ -7,11 +8,9 @@
 namespace lex {
 
 int output_wubi() {
-    std::FILE* f = std::fopen(G.outfilename, "wb");
-    if (f == nullptr) {
-        std::fprintf(G.err, "ERROR: Could not open output file: %s\n", G.outfilename);
+    std::FILE* f = open_output();
+    if (f == nullptr)
         return 0;
-    }
     G.header.data_start = static_cast<std::int16_t>(G.header.header_size + kWubiTreeSize);
     G.header.nextdict_ptr = std::int32_t{G.header.data_start} + G.WBP;
     // The cells are 16-bit little-endian, as they lie in memory on this host.
@@ -20,12 +19,7 @@ int output_wubi() {
               std::fwrite(&G.header, sizeof G.header, 1, f) == 1 &&
               std::fwrite(G.wubi_tree, sizeof G.wubi_tree, 1, f) == 1 &&
               std::fwrite(G.wubi_entr.data(), 1, G.WBP, f) == G.WBP;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::fprintf(G.err, "ERROR: Could not write output file: %s\n", G.outfilename);
-        return 0;
-    }
-    return 1;
+    return close_output(f, ok);
 }
 
 } // namespace lex

@@ -249,13 +249,19 @@ uint16_t HostDrive::list_dir(PathParts dir, std::vector<DirEntry>& entries) {
     return error_none;
 }
 
-uint16_t HostDrive::find_entry(PathParts dir, std::string_view name, DirEntry& entry) {
-    std::string path;
-    if (const uint16_t error = host_dir(dir, path)) {
+// The entry called name in the folder dir leads to, and that folder's host path.
+uint16_t HostDrive::lookup_in(PathParts dir, std::string_view name, std::string& dir_path,
+                              HostEntry& found) {
+    if (const uint16_t error = host_dir(dir, dir_path)) {
         return error;
     }
+    return lookup(dir_path, dir.empty(), name, found);
+}
+
+uint16_t HostDrive::find_entry(PathParts dir, std::string_view name, DirEntry& entry) {
+    std::string path;
     HostEntry found;
-    if (const uint16_t error = lookup(path, dir.empty(), name, found)) {
+    if (const uint16_t error = lookup_in(dir, name, path, found)) {
         return error;
     }
     entry = found.entry;
@@ -267,11 +273,9 @@ uint16_t HostDrive::remove_file(PathParts path) {
         return error_access_denied;
     }
     std::string dir_path;
-    if (const uint16_t error = host_dir(path.first(path.size() - 1), dir_path)) {
-        return error;
-    }
     HostEntry found;
-    if (const uint16_t error = lookup(dir_path, path.size() == 1, path.back(), found)) {
+    if (const uint16_t error =
+            lookup_in(path.first(path.size() - 1), path.back(), dir_path, found)) {
         return error;
     }
     if ((found.entry.attr & (attr_directory | attr_read_only)) != 0) {
@@ -305,11 +309,9 @@ uint16_t HostDrive::host_file(PathParts path, std::string& host_path) {
         return error_file_not_found;
     }
     std::string dir_path;
-    if (const uint16_t error = host_dir(path.first(path.size() - 1), dir_path)) {
-        return error;
-    }
     HostEntry found;
-    if (const uint16_t error = lookup(dir_path, path.size() == 1, path.back(), found)) {
+    if (const uint16_t error =
+            lookup_in(path.first(path.size() - 1), path.back(), dir_path, found)) {
         return error;
     }
     if ((found.entry.attr & attr_directory) != 0) {

@@ -38,6 +38,8 @@ class HostDrive final : public Drive {
     uint16_t read_dir(const std::string& host_path, bool is_root, std::vector<HostEntry>& out);
     uint16_t lookup(const std::string& host_path, bool is_root, std::string_view name,
                     HostEntry& found);
+    uint16_t lookup_in(PathParts dir, std::string_view name, std::string& dir_path,
+                       HostEntry& found);
     bool inside_root(const std::string& host_path) const;
 
     std::string root_; // canonical, without a trailing slash unless it is "/"

@@ -3,23 +3,11 @@
 #include "temp_dir.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace lextest {
 namespace {
 
 using lex::G;
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-const char* const kFileHeader = "4B 52 4C 58  32 2E 33 30"
-                                "  0A 0D 28 43 29 20 32 30 32 36 20 4B 69 72 6F 73 20 41 75"
-                                "  74 68 6F 72 73 2E 0A 0D 00 00 00 00 00"
-                                "  1A 00 30 02 30 00 00 00";
 
 class DtdTest : public DictTest {
   protected:

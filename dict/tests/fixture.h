@@ -1,5 +1,5 @@
 // Shared helpers for the compiler's in-process tests: a fresh state per test, captured
-// output and message streams, hex byte strings and sources read from memory.
+// output and message streams, hex byte strings, sources read from memory and files read back.
 #pragma once
 
 #include "reader.h"
@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,19 @@ inline Bytes hex(const std::string& text) {
 inline std::string str(const Bytes& b) {
     return std::string(b.begin(), b.end());
 }
+
+// The bytes of a file; empty when there is none.
+inline std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The file header that every compiled dictionary begins with, as hex.
+inline constexpr const char* kFileHeader =
+    "4B 52 4C 58  32 2E 33 30"
+    "  0A 0D 28 43 29 20 32 30 32 36 20 4B 69 72 6F 73 20 41 75"
+    "  74 68 6F 72 73 2E 0A 0D 00 00 00 00 00"
+    "  1A 00 30 02 30 00 00 00";
 
 // A stream whose bytes can be read back as a string.
 class Capture {
