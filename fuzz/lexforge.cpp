@@ -13,6 +13,7 @@
 // gives the format used and the file's size on disk.
 #include "fuzz_support.h"
 
+#include "capture.h"
 #include "file_layout.h"
 #include "order.h"
 #include "print_stat.h"
@@ -41,28 +42,6 @@ void remove_work_dir() {
     std::error_code ec;
     fs::remove_all(work_dir, ec);
 }
-
-// A stream whose bytes can be read back.
-class Capture {
-  public:
-    Capture() : f_(open_memstream(&buf_, &size_)) {}
-    ~Capture() {
-        std::fclose(f_);
-        std::free(buf_);
-    }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    std::FILE* file() const { return f_; }
-    std::string text() {
-        std::fflush(f_);
-        return std::string(buf_, size_);
-    }
-
-  private:
-    char* buf_ = nullptr;
-    size_t size_ = 0;
-    std::FILE* f_;
-};
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -381,8 +360,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::error_code ec;
     fs::remove(out_path, ec);
-    Capture out;
-    Capture err;
+    lextest::Capture out;
+    lextest::Capture err;
     lex::reset_globals();
     lex::alloc_store();
     lex::G.out = out.file();

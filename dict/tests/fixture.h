@@ -2,12 +2,12 @@
 // output and message streams, hex byte strings, sources read from memory and files read back.
 #pragma once
 
+#include "capture.h"
 #include "reader.h"
 #include "state.h"
 #include "store.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -45,34 +45,6 @@ inline constexpr const char* kFileHeader =
     "  0A 0D 28 43 29 20 32 30 32 36 20 4B 69 72 6F 73 20 41 75"
     "  74 68 6F 72 73 2E 0A 0D 00 00 00 00 00"
     "  1A 00 30 02 30 00 00 00";
-
-// A stream whose bytes can be read back as a string.
-class Capture {
-  public:
-    Capture() : f_(open_memstream(&buf_, &size_)) {}
-    ~Capture() {
-        std::fclose(f_);
-        std::free(buf_);
-    }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    std::FILE* file() const { return f_; }
-    // What was written since the last `clear`.
-    std::string text() {
-        std::fflush(f_);
-        return std::string(buf_ + mark_, size_ - mark_);
-    }
-    void clear() {
-        std::fflush(f_);
-        mark_ = size_;
-    }
-
-  private:
-    std::size_t mark_ = 0;
-    char* buf_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* f_;
-};
 
 class DictTest : public ::testing::Test {
   protected:
