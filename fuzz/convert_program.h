@@ -8,36 +8,14 @@
 #include "shell.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
 namespace fuzz {
-
-inline std::string& work_dir() {
-    static std::string dir;
-    return dir;
-}
-
-inline void remove_work_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(work_dir(), ec);
-}
-
-// A scratch folder for the files the programs read and write, gone when the process ends.
-inline void make_work_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kiros-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    work_dir() = pattern;
-    std::atexit(remove_work_dir);
-}
 
 inline void write_bytes(const std::string& path, std::span<const uint8_t> bytes) {
     std::ofstream(path, std::ios::binary)

@@ -1,14 +1,17 @@
-// What the fuzz targets share: checks that stop the run with a message, and taking the
-// fuzzer's bytes apart into the arguments of the code under test.
+// What the fuzz targets share: checks that stop the run with a message, taking the fuzzer's
+// bytes apart into the arguments of the code under test, and a scratch folder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 // A property of the code under test; failing it is a finding, like a crash.
@@ -71,5 +74,26 @@ class Bytes {
   private:
     std::span<const uint8_t> rest_;
 };
+
+inline std::string& work_dir() {
+    static std::string dir;
+    return dir;
+}
+
+inline void remove_work_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(work_dir(), ec);
+}
+
+// A scratch folder for the files the code under test reads and writes, gone when the process
+// ends.
+inline void make_work_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kiros-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    work_dir() = pattern;
+    std::atexit(remove_work_dir);
+}
 
 } // namespace fuzz

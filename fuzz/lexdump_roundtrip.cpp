@@ -21,21 +21,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string work_dir;
 std::string out_path;
 std::FILE* nowhere = nullptr;
-
-void remove_work_dir() {
-    std::error_code ec;
-    fs::remove_all(work_dir, ec);
-}
 
 // The driver's run, in this process: the file it writes, or nothing.
 std::optional<std::vector<uint8_t>> compile(std::string& source) {
@@ -69,13 +61,8 @@ std::optional<std::vector<uint8_t>> compile(std::string& source) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (fs::temp_directory_path() / "kiros-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    work_dir = pattern;
-    out_path = work_dir + "/out.dic";
-    std::atexit(remove_work_dir);
+    fuzz::make_work_dir();
+    out_path = fuzz::work_dir() + "/out.dic";
     nowhere = std::fopen("/dev/null", "w");
     return 0;
 }

@@ -28,20 +28,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string work_dir;
 std::string out_path;
-
-void remove_work_dir() {
-    std::error_code ec;
-    fs::remove_all(work_dir, ec);
-}
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -341,13 +333,8 @@ void check_report(const std::string& report, long file_size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (fs::temp_directory_path() / "kiros-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    work_dir = pattern;
-    out_path = work_dir + "/out.dic";
-    std::atexit(remove_work_dir);
+    fuzz::make_work_dir();
+    out_path = fuzz::work_dir() + "/out.dic";
     return 0;
 }
 
