@@ -8,6 +8,7 @@
 #pragma once
 
 #include "big5_planes.h"
+#include "chunk.h"
 #include "lanes.h"
 
 #include <cstddef>
@@ -104,5 +105,27 @@ inline std::size_t unfold_pairs(const std::uint8_t*, std::uint8_t*, std::int16_t
 }
 
 #endif
+
+// Stores the pairs of the plane from `base` at position i eight at a time with `pairs`
+// (fold_pairs or unfold_pairs) while there is room and all eight are taken; gives the position
+// reached, past the pairs taken of the last eight.
+template <class Pairs>
+std::size_t copy_pair_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out,
+                            std::int16_t base, Pairs pairs) {
+    while (i + lane_bytes <= text.size()) {
+        std::uint8_t* to = out.reserve(lane_bytes);
+        if (to == nullptr)
+            break;
+        std::size_t taken = 2 * pairs(text.data() + i, to, base);
+        if (taken != lane_bytes) {
+            out.advance(taken);
+            return i + taken;
+        }
+        // A constant step, so that the next load need not wait for this one's count.
+        out.advance(lane_bytes);
+        i += lane_bytes;
+    }
+    return i;
+}
 
 } // namespace convert

@@ -29,20 +29,7 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
         }
         // Eight at a time while all eight are of the plane; at least the character at i is.
         std::size_t from = i;
-        while (i + lane_bytes <= text.size()) {
-            std::uint8_t* to = out.reserve(lane_bytes);
-            if (to == nullptr)
-                break;
-            std::size_t taken = 2 * fold_pairs(text.data() + i, to, base);
-            if (taken != lane_bytes) {
-                out.advance(taken);
-                i += taken;
-                break;
-            }
-            // A constant step, so that the next load need not wait for this one's count.
-            out.advance(lane_bytes);
-            i += lane_bytes;
-        }
+        i = copy_pair_lanes(text, i, out, base, fold_pairs);
         if (i != from)
             continue;
         std::int16_t first = b, second = c;

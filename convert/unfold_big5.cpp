@@ -76,20 +76,7 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
                      writer& out) {
     std::int16_t base = plane == run_mode::plane1 ? plane1_base : plane2_base;
     for (;;) {
-        while (i + lane_bytes <= text.size()) {
-            std::uint8_t* to = out.reserve(lane_bytes);
-            if (to == nullptr)
-                break;
-            std::size_t taken = 2 * unfold_pairs(text.data() + i, to, base);
-            if (taken != lane_bytes) {
-                out.advance(taken);
-                i += taken;
-                break;
-            }
-            // A constant step, so that the next load need not wait for this one's count.
-            out.advance(lane_bytes);
-            i += lane_bytes;
-        }
+        i = copy_pair_lanes(text, i, out, base, unfold_pairs);
         if (i + 1 >= text.size())
             return i;
         std::uint8_t b = text[i], c = text[i + 1];
