@@ -5,8 +5,8 @@
 // entries lie inside the file's body; and where it writes a source, that source compiles back
 // into the very same file.
 #include "fuzz_support.h"
+#include "lexdump_quiet.h"
 
-#include "dump_listing.h"
 #include "read_image.h"
 #include "rebuild.h"
 #include "source_writer.h"
@@ -14,17 +14,6 @@
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-std::FILE* nowhere = nullptr;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    nowhere = std::fopen("/dev/null", "w");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file alone on the heap: a read past its end is caught.
@@ -41,12 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(e.at < r.dict.body.size() || r.dict.body.empty());
         FUZZ_CHECK(size_t{e.value_at} + e.value_len <= r.dict.body.size());
     }
-    lex::G.out = nowhere;
-    lex::G.err = nowhere;
-    lexdump::print_listing(r.dict);
-    const lexdump::SourceResult s = lexdump::write_source(r.dict);
-    lex::G.out = stdout;
-    lex::G.err = stderr;
+    const lexdump::SourceResult s = fuzz::quiet_listing_and_source(r.dict);
     if (s.ok) {
         FUZZ_CHECK(lexdump::check_round_trip(s.text, bytes).empty());
     } else {

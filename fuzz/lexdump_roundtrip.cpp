@@ -5,8 +5,8 @@
 // Holds: every file the compiler writes (plain, two-letter, direct-translation) is read back
 // by lexdump, which writes a source for it, and that source compiles into the identical file.
 #include "fuzz_support.h"
+#include "lexdump_quiet.h"
 
-#include "dump_listing.h"
 #include "read_image.h"
 #include "rebuild.h"
 #include "source_writer.h"
@@ -82,12 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "lexdump cannot read it: %s\n", r.error.c_str());
     }
     FUZZ_CHECK(r.ok);
-    lex::G.out = nowhere;
-    lex::G.err = nowhere;
-    lexdump::print_listing(r.dict);
-    const lexdump::SourceResult s = lexdump::write_source(r.dict);
-    lex::G.out = stdout;
-    lex::G.err = stderr;
+    const lexdump::SourceResult s = fuzz::quiet_listing_and_source(r.dict);
     if (!s.ok) {
         std::fprintf(stderr, "no source can express it: %s\n", s.error.c_str());
     }
