@@ -1,0 +1,28 @@
+// Closed standard descriptors reopened on /dev/null.
+#include "std_fds.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace host {
+
+bool open_std_fds() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Every lower descriptor is open by now, so open() gives this very number.
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null == -1)
+            return false;
+        if (null != fd) {
+            const bool moved = dup2(null, fd) == fd;
+            close(null);
+            if (!moved)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,63 @@
+// Closed standard descriptors come back on /dev/null, in a child process each.
+#include "std_fds.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptors in `closed` in a child, calls open_std_fds and reports, as the exit
+// status, whether every standard descriptor is then open on /dev/null with the right access,
+// or (for the ones left open) still on what it was.
+int child_status(std::initializer_list<int> closed) {
+    struct stat null_st {};
+    stat("/dev/null", &null_st);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int fd : closed)
+            close(fd);
+        if (!host::open_std_fds())
+            _exit(10);
+        for (int fd : closed) {
+            struct stat st {};
+            if (fstat(fd, &st) != 0 || st.st_rdev != null_st.st_rdev)
+                _exit(20 + fd);
+            const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
+            if (mode != (fd == 0 ? O_RDONLY : O_WRONLY))
+                _exit(30 + fd);
+        }
+        for (int fd = 0; fd <= 2; ++fd)
+            if (fcntl(fd, F_GETFD) == -1)
+                _exit(40 + fd);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StdFds, ClosedOnesAreOpenedOnDevNull) {
+    const std::initializer_list<int> cases[] = {{},     {0},    {1},    {2},
+                                                {0, 1}, {1, 2}, {0, 2}, {0, 1, 2}};
+    for (const auto& closed : cases)
+        EXPECT_EQ(child_status(closed), 0) << "closed: " << closed.size();
+}
+
+TEST(StdFds, TheNextFileOpenedGetsANumberAboveTwo) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(2);
+        host::open_std_fds();
+        const int fd = open("/dev/null", O_RDONLY);
+        _exit(fd > 2 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
