@@ -1,0 +1,433 @@
+// Reads the README's Markdown tables and the manual pages' tbl tables into plain-text rows.
+#include "doc_tables.h"
+
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+namespace doc {
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+std::string trim(std::string_view s) {
+    std::size_t from = s.find_first_not_of(" \t");
+    if (from == std::string_view::npos)
+        return {};
+    std::size_t to = s.find_last_not_of(" \t");
+    return std::string(s.substr(from, to - from + 1));
+}
+
+std::string collapse_blanks(const std::string& s) {
+    std::string out;
+    bool blank = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty())
+            out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+// ---- Markdown
+
+bool is_table_row(const std::string& line) {
+    return starts_with(trim(line), "|");
+}
+
+bool is_separator(const std::string& line) {
+    std::string t = trim(line);
+    return starts_with(t, "|") && t.find('-') != std::string::npos &&
+           t.find_first_not_of("|-: ") == std::string::npos;
+}
+
+// Splits a row at the bars that are not escaped; the outer bars open and close it.
+Row markdown_cells(const std::string& line) {
+    std::string t = trim(line);
+    if (starts_with(t, "|"))
+        t.erase(0, 1);
+    if (!t.empty() && t.back() == '|' && (t.size() < 2 || t[t.size() - 2] != '\\'))
+        t.pop_back();
+    Row cells;
+    std::string cell;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\\' && i + 1 < t.size() && t[i + 1] == '|') {
+            cell += "\\|";
+            ++i;
+        } else if (t[i] == '|') {
+            cells.push_back(markdown_text(cell));
+            cell.clear();
+        } else {
+            cell += t[i];
+        }
+    }
+    cells.push_back(markdown_text(cell));
+    return cells;
+}
+
+std::string place_of(const std::vector<std::string>& headings) {
+    std::string place;
+    for (std::size_t level = 1; level < headings.size(); ++level) {
+        if (headings[level].empty())
+            continue;
+        if (!place.empty())
+            place += " / ";
+        place += headings[level];
+    }
+    if (place.empty() && !headings.empty())
+        place = headings[0];
+    return place;
+}
+
+// ---- roff
+
+void put_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The named characters the pages use, as the README writes them.
+bool named_character(const std::string& name, std::string& out) {
+    static const std::map<std::string, std::string> names = {
+        {"aq", "'"},  {"dq", "\""}, {"ti", "~"},  {"ha", "^"},  {"ga", "`"},  {"rs", "\\"},
+        {"en", "–"},  {"em", "—"},  {"mi", "−"},  {"mu", "×"},  {"<=", "≤"},  {">=", "≥"},
+        {"->", "→"},  {"<-", "←"},  {"lq", "“"},  {"rq", "”"},  {"oq", "‘"},  {"cq", "’"},
+        {"bu", "•"},  {"de", "°"},
+    };
+    if (auto it = names.find(name); it != names.end()) {
+        out += it->second;
+        return true;
+    }
+    if (name.size() >= 5 && name[0] == 'u' &&
+        name.find_first_not_of("0123456789ABCDEF", 1) == std::string::npos) {
+        put_utf8(out, static_cast<std::uint32_t>(std::stoul(name.substr(1), nullptr, 16)));
+        return true;
+    }
+    return false;
+}
+
+// The tbl options line sets the cell separator with tab(X); a tab is the default.
+char tbl_separator(const std::string& options) {
+    std::size_t at = options.find("tab(");
+    return at != std::string::npos && at + 4 < options.size() ? options[at + 4] : '\t';
+}
+
+struct TableReader {
+    explicit TableReader(std::vector<std::string>& errors_to) : errors(errors_to) {}
+
+    char tab = '\t';
+    Table table;
+    Row row;
+    bool in_block = false; // inside T{ ... T}
+    std::string block;
+    std::vector<std::string>& errors;
+    int line_no = 0;
+
+    void fail(const std::string& what) {
+        errors.push_back("line " + std::to_string(line_no) + ": " + what);
+    }
+
+    void cell(const std::string& text) {
+        std::string error;
+        row.push_back(roff_text(text, error));
+        if (!error.empty())
+            fail(error);
+    }
+
+    // The cells of a row's text, the last one possibly opening a text block.
+    void cells(const std::string& text) {
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t to = text.find(tab, from);
+            std::string piece = text.substr(from, to == std::string::npos ? to : to - from);
+            if (to == std::string::npos) {
+                if (piece == "T{") {
+                    in_block = true;
+                    block.clear();
+                    return;
+                }
+                cell(piece);
+                table.rows.push_back(row);
+                row.clear();
+                return;
+            }
+            cell(piece);
+            from = to + 1;
+        }
+    }
+
+    void data_line(const std::string& line) {
+        if (in_block) {
+            if (!starts_with(line, "T}")) {
+                if (starts_with(line, ".") || starts_with(line, "'"))
+                    fail("a request inside a text block: " + line);
+                block += ' ';
+                block += line;
+                return;
+            }
+            in_block = false;
+            cell(block);
+            std::string rest = line.substr(2);
+            if (rest.empty()) {
+                table.rows.push_back(row);
+                row.clear();
+            } else if (rest[0] == tab) {
+                cells(rest.substr(1));
+            } else {
+                fail("text after T}: " + line);
+            }
+            return;
+        }
+        if (line == "_" || line == "=")
+            return;
+        if (starts_with(line, ".\\\""))
+            return;
+        if (starts_with(line, ".") || starts_with(line, "'")) {
+            fail("a request inside a table: " + line);
+            return;
+        }
+        cells(line);
+    }
+};
+
+} // namespace
+
+std::vector<Table> readme_tables(const std::string& text) {
+    std::vector<std::string> lines = split_lines(text);
+    std::vector<std::string> headings;
+    std::map<std::string, int> seen;
+    std::vector<Table> tables;
+    bool in_code = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (starts_with(trim(line), "```")) {
+            in_code = !in_code;
+            continue;
+        }
+        if (in_code)
+            continue;
+        std::size_t level = line.find_first_not_of('#');
+        if (level > 0 && level != std::string::npos && line[level] == ' ') {
+            headings.resize(level - 1);
+            headings.push_back(markdown_text(line.substr(level)));
+            continue;
+        }
+        if (!is_table_row(line) || i + 1 >= lines.size() || !is_separator(lines[i + 1]))
+            continue;
+        Table table;
+        table.place = place_of(headings);
+        table.line = static_cast<int>(i) + 1;
+        table.rows.push_back(markdown_cells(line));
+        for (i += 2; i < lines.size() && is_table_row(lines[i]); ++i)
+            table.rows.push_back(markdown_cells(lines[i]));
+        --i;
+        if (int n = ++seen[table.place]; n > 1)
+            table.place += " #" + std::to_string(n);
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+std::string markdown_text(const std::string& cell) {
+    std::string out;
+    for (std::size_t i = 0; i < cell.size();) {
+        char c = cell[i];
+        if (c == '`') {
+            std::size_t after = cell.find_first_not_of('`', i);
+            std::size_t ticks = (after == std::string::npos ? cell.size() : after) - i;
+            std::string fence(ticks, '`');
+            std::size_t end = cell.find(fence, i + ticks);
+            if (end == std::string::npos) {
+                out += fence;
+                i += ticks;
+                continue;
+            }
+            std::string code = cell.substr(i + ticks, end - i - ticks);
+            if (code.size() >= 2 && code.front() == ' ' && code.back() == ' ' &&
+                code.find_first_not_of(' ') != std::string::npos)
+                code = code.substr(1, code.size() - 2);
+            for (std::size_t at; (at = code.find("\\|")) != std::string::npos;)
+                code.erase(at, 1);
+            out += code;
+            i = end + ticks;
+        } else if (c == '*' && i + 1 < cell.size() && cell[i + 1] == '*') {
+            i += 2;
+        } else if (c == '\\' && i + 1 < cell.size() &&
+                   std::ispunct(static_cast<unsigned char>(cell[i + 1]))) {
+            out += cell[i + 1];
+            i += 2;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return collapse_blanks(out);
+}
+
+std::string roff_text(const std::string& text, std::string& error) {
+    std::string out;
+    auto unknown = [&](const std::string& escape) {
+        if (error.empty())
+            error = "an escape the page tests do not know: " + escape;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 >= text.size()) {
+            unknown("\\ at the end of a line");
+            break;
+        }
+        char e = text[++i];
+        switch (e) {
+        case 'f': // a font: \fB, \f(CW, \f[CR]
+            if (i + 1 < text.size() && text[i + 1] == '(')
+                i += 3;
+            else if (i + 1 < text.size() && text[i + 1] == '[')
+                i = text.find(']', i);
+            else
+                ++i;
+            if (i == std::string::npos || i >= text.size()) {
+                unknown("an unfinished \\f");
+                return collapse_blanks(out);
+            }
+            break;
+        case '-':
+            out += '-';
+            break;
+        case 'e':
+        case '\\':
+            out += '\\';
+            break;
+        case '&':
+        case '|':
+        case '^':
+            break;
+        case ' ':
+        case '~':
+            out += ' ';
+            break;
+        case '"': // a comment to the end of the line
+            return collapse_blanks(out);
+        case '(': {
+            std::string name = text.substr(i + 1, 2);
+            if (!named_character(name, out))
+                unknown("\\(" + name);
+            i += 2;
+            break;
+        }
+        case '[': {
+            std::size_t end = text.find(']', i);
+            std::string name = text.substr(i + 1, end == std::string::npos ? end : end - i - 1);
+            if (end == std::string::npos || !named_character(name, out))
+                unknown("\\[" + name + "]");
+            i = end == std::string::npos ? text.size() : end;
+            break;
+        }
+        default:
+            unknown(std::string("\\") + e);
+        }
+    }
+    return collapse_blanks(out);
+}
+
+Page read_page(const std::string& text) {
+    Page page;
+    std::vector<std::string> lines = split_lines(text);
+    std::string section;
+    std::string pending; // the place a README line named, waiting for its table
+    int pending_line = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const int line_no = static_cast<int>(i) + 1;
+        auto words = [&line] {
+            std::vector<std::string> w;
+            std::istringstream in(line);
+            for (std::string word; in >> word;)
+                w.push_back(word);
+            return w;
+        };
+        if (starts_with(line, ".\\\" README:")) {
+            if (!pending.empty())
+                page.errors.push_back("line " + std::to_string(pending_line) +
+                                      ": no table follows the README line");
+            pending = trim(line.substr(11));
+            pending_line = line_no;
+        } else if (starts_with(line, ".Sh ")) {
+            if (!pending.empty())
+                page.errors.push_back("line " + std::to_string(pending_line) +
+                                      ": no table follows the README line");
+            pending.clear();
+            section = trim(line.substr(4));
+            if (section.size() >= 2 && section.front() == '"' && section.back() == '"')
+                section = section.substr(1, section.size() - 2);
+            page.sections.push_back(section);
+        } else if (starts_with(line, ".Nm ") && section == "NAME") {
+            if (std::vector<std::string> w = words(); w.size() >= 2)
+                page.names.push_back(w[1]);
+        } else if (starts_with(line, ".Xr ") && section == "SEE ALSO") {
+            std::vector<std::string> w = words();
+            if (w.size() >= 3)
+                page.see_also.push_back(w[1] + "(" + w[2] + ")");
+        } else if (line == ".TS") {
+            TableReader reader(page.errors);
+            reader.table.place = pending;
+            reader.table.line = line_no;
+            std::size_t at = i + 1;
+            if (at < lines.size() && !lines[at].empty() && lines[at].back() == ';')
+                reader.tab = tbl_separator(lines[at++]);
+            while (at < lines.size() && (lines[at].empty() || lines[at].back() != '.'))
+                ++at; // the format lines, the last one ending with a full stop
+            for (++at; at < lines.size() && lines[at] != ".TE"; ++at) {
+                reader.line_no = static_cast<int>(at) + 1;
+                reader.data_line(lines[at]);
+            }
+            if (at >= lines.size())
+                page.errors.push_back("line " + std::to_string(line_no) + ": no .TE");
+            if (reader.in_block)
+                page.errors.push_back("line " + std::to_string(line_no) + ": no T} in the table");
+            if (!pending.empty())
+                page.tables.push_back(std::move(reader.table));
+            pending.clear();
+            i = at;
+        }
+    }
+    if (!pending.empty())
+        page.errors.push_back("line " + std::to_string(pending_line) +
+                              ": no table follows the README line");
+    return page;
+}
+
+} // namespace doc
