@@ -220,10 +220,10 @@ TEST(ManualPages, HaveTheSectionsAReaderLooksFor) {
         const std::vector<std::string>& refs = page.see_also;
         EXPECT_NE(std::find(refs.begin(), refs.end(), "iconv(1)"), refs.end())
             << "man/" << file << ": SEE ALSO does not name iconv(1)";
+        const std::vector<std::string>& own = page.names;
         bool another = std::any_of(refs.begin(), refs.end(), [&](const std::string& ref) {
             return std::any_of(installed.begin(), installed.end(), [&](const std::string& p) {
-                return ref == p + "(1)" &&
-                       std::find(page.names.begin(), page.names.end(), p) == page.names.end();
+                return ref == p + "(1)" && std::find(own.begin(), own.end(), p) == own.end();
             });
         });
         EXPECT_TRUE(another) << "man/" << file << ": SEE ALSO names no other page of the tools";
