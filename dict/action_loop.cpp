@@ -2,7 +2,6 @@
 #include "direct.h"
 #include "encode.h"
 #include "reader.h"
-#include "state.h"
 #include "store.h"
 
 #include <cstdio>
@@ -14,7 +13,7 @@ namespace {
 
 // A field longer than its buffer would be cut into a different key or operator: the
 // line is rejected like any entry the store refuses.
-int fields_fit() {
+int fields_fit(Compiler& c) {
     struct Limit {
         int field;
         std::size_t size;
@@ -23,53 +22,53 @@ int fields_fit() {
     static constexpr Limit limits[] = {
         {0, kKeySize, "Key"}, {1, kOperSize, "Operator"}, {3, kChoiceSize, "Last choice"}};
     for (const Limit& l : limits) {
-        if (G.field_len[l.field] >= l.size) {
-            std::fprintf(G.err, "ERROR: %s field too long (over %zu bytes): %.*s\n", l.what,
-                         l.size - 1, static_cast<int>(G.field_len[l.field]),
-                         G.s + G.field_pos[l.field]);
+        if (c.field_len[l.field] >= l.size) {
+            std::fprintf(c.err, "ERROR: %s field too long (over %zu bytes): %.*s\n", l.what,
+                         l.size - 1, static_cast<int>(c.field_len[l.field]),
+                         c.s + c.field_pos[l.field]);
             return 0;
         }
     }
     return 1;
 }
 
-int read_failed() {
-    std::fprintf(G.err, "ERROR: Could not read source file: %s\n", G.infilename);
+int read_failed(const Compiler& c) {
+    std::fprintf(c.err, "ERROR: Could not read source file: %s\n", c.infilename);
     return 1;
 }
 
 } // namespace
 
-int action_loop() {
-    while (read_line()) {
-        split();
-        if (G.t[0] == '\0')
+int action_loop(Compiler& c) {
+    while (read_line(c)) {
+        split(c);
+        if (c.t[0] == '\0')
             continue;
-        if (std::strcmp(G.t, "ENTRY_BEGIN:") == 0)
+        if (std::strcmp(c.t, "ENTRY_BEGIN:") == 0)
             break;
-        if (!header_field())
+        if (!header_field(c))
             return 2;
     }
-    if (G.src_error)
-        return read_failed();
+    if (c.src_error)
+        return read_failed(c);
 
-    if (G.direct_transl != 0)
-        return do_direct_translation();
+    if (c.direct_transl != 0)
+        return do_direct_translation(c);
 
-    while (read_line()) {
-        split();
-        if (G.t[0] == '\0')
+    while (read_line(c)) {
+        split(c);
+        if (c.t[0] == '\0')
             continue;
-        if (!fields_fit())
+        if (!fields_fit(c))
             return kCompile;
-        G.last_choice =
-            G.lc[0] != '\0' ? static_cast<std::int16_t>(parse_number(G.lc) - 1) : std::int16_t{0};
-        process_rvalue();
-        if (!add_entry(G.t, G.w))
+        c.last_choice =
+            c.lc[0] != '\0' ? static_cast<std::int16_t>(parse_number(c.lc) - 1) : std::int16_t{0};
+        process_rvalue(c);
+        if (!add_entry(c, c.t, c.w))
             return kCompile;
     }
-    if (G.src_error)
-        return read_failed();
+    if (c.src_error)
+        return read_failed(c);
     return kCompile;
 }
 

@@ -1,6 +1,5 @@
 // Appends one record to the direct-translation table.
 #include "direct.h"
-#include "state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,34 +25,34 @@ std::uint8_t dtd_char(std::string_view t) {
     return n;
 }
 
-int refuse(const char* what, std::string_view t) {
-    std::fprintf(G.err, "ERROR: %s at entry %.*s\n", what, static_cast<int>(t.size()), t.data());
+int refuse(const Compiler& c, const char* what, std::string_view t) {
+    std::fprintf(c.err, "ERROR: %s at entry %.*s\n", what, static_cast<int>(t.size()), t.data());
     return 0;
 }
 
 } // namespace
 
-int add_dtd_entry(std::string_view t, std::string_view v) {
+int add_dtd_entry(Compiler& c, std::string_view t, std::string_view v) {
     if (t.empty())
         return 1;
     const std::uint8_t ch = dtd_char(t);
     // A record for 00 would read as the table's end and hide every record after it.
     if (ch == 0)
-        return refuse("Character 00 would end the translation table", t);
+        return refuse(c, "Character 00 would end the translation table", t);
     if (v.size() > kDtdMaxText)
-        return refuse("Translation text over 255 bytes", t);
-    if (G.dtd_index + kDtdTextAt + v.size() + kDtdEndSize > kDtdTableSize) {
-        std::fprintf(G.err, "ERROR: Translation table overflow at entry %.*s (%u)\n",
-                     static_cast<int>(t.size()), t.data(), static_cast<unsigned>(G.dtd_index));
+        return refuse(c, "Translation text over 255 bytes", t);
+    if (c.dtd_index + kDtdTextAt + v.size() + kDtdEndSize > kDtdTableSize) {
+        std::fprintf(c.err, "ERROR: Translation table overflow at entry %.*s (%u)\n",
+                     static_cast<int>(t.size()), t.data(), static_cast<unsigned>(c.dtd_index));
         return 0;
     }
-    std::uint8_t* record = G.BUF.data() + G.dtd_index;
+    std::uint8_t* record = c.BUF.data() + c.dtd_index;
     if (!v.empty())
         std::memcpy(record + kDtdTextAt, v.data(), v.size());
     record[kDtdCharAt] = ch;
     record[kDtdLengthAt] = static_cast<std::uint8_t>(v.size());
     record[kDtdZeroAt] = 0;
-    G.dtd_index = static_cast<std::uint16_t>(G.dtd_index + kDtdTextAt + v.size());
+    c.dtd_index = static_cast<std::uint16_t>(c.dtd_index + kDtdTextAt + v.size());
     return 1;
 }
 

@@ -1,6 +1,5 @@
 // Stores one alternative of a key: with the value, or with a reference to the value of
 // the line's first record.
-#include "state.h"
 #include "store.h"
 
 namespace lex {
@@ -15,27 +14,27 @@ bool lower_letter(char c) {
 
 } // namespace
 
-int add_entry_al(const char* entry, std::span<const std::uint8_t> list) {
+int add_entry_al(Compiler& c, const char* entry, std::span<const std::uint8_t> list) {
     std::uint16_t llen = 0;
     while (llen < list.size() && list[llen] != 0)
         llen++;
 
     int result;
-    if (G.last_entry_flag == 0 || (G.options & kSevenBitValues)) {
-        result = add_entry_ns(llen, entry, list);
+    if (c.last_entry_flag == 0 || (c.options & kSevenBitValues)) {
+        result = add_entry_ns(c, llen, entry, list);
         // Built even after a refusal; the line then offers no further alternative.
-        G.ref_record[0] = kReferenceStart;
-        G.ref_record[1] = static_cast<std::uint8_t>(G.last_entry_rval & 0xFF);
-        G.ref_record[2] = static_cast<std::uint8_t>(G.last_entry_rval >> 8);
-        G.last_entry_flag = 1;
+        c.ref_record[0] = kReferenceStart;
+        c.ref_record[1] = static_cast<std::uint8_t>(c.last_entry_rval & 0xFF);
+        c.ref_record[2] = static_cast<std::uint8_t>(c.last_entry_rval >> 8);
+        c.last_entry_flag = 1;
     } else {
-        result = add_entry_ns(sizeof G.ref_record, entry, G.ref_record);
+        result = add_entry_ns(c, sizeof c.ref_record, entry, c.ref_record);
     }
 
     // The two-letter layout needs keys that begin with two lower-case letters (or are
     // one lower-case letter).
     if (!lower_letter(entry[0]) || (entry[1] != '\0' && !lower_letter(entry[1])))
-        G.nwubi_f = 1;
+        c.nwubi_f = 1;
     return result;
 }
 

@@ -1,12 +1,11 @@
 // Comparisons of the entry order, on the keys where they lie in `BUF`.
 #include "order.h"
-#include "state.h"
 
 namespace lex {
 
-int cmp_entry_key1(const std::uint16_t* a, const std::uint16_t* b) {
-    const std::uint8_t* x = G.BUF.data() + *a;
-    const std::uint8_t* y = G.BUF.data() + *b;
+int cmp_entry_key1(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
+    const std::uint8_t* x = c.BUF.data() + *a;
+    const std::uint8_t* y = c.BUF.data() + *b;
     while (*x == *y && (*x & 0x80) == 0) {
         x++;
         y++;
@@ -19,9 +18,9 @@ int cmp_entry_key1(const std::uint16_t* a, const std::uint16_t* b) {
     return (*x & 0x80) ? -1 : 1;
 }
 
-int cmp_entry_key8(const std::uint16_t* a, const std::uint16_t* b) {
-    const std::uint8_t* x = G.BUF.data() + *a;
-    const std::uint8_t* y = G.BUF.data() + *b;
+int cmp_entry_key8(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
+    const std::uint8_t* x = c.BUF.data() + *a;
+    const std::uint8_t* y = c.BUF.data() + *b;
     while (*x == *y && *x != 0xFF) {
         x++;
         y++;
@@ -35,8 +34,8 @@ int cmp_entry_key8(const std::uint16_t* a, const std::uint16_t* b) {
     return *x > *y ? 1 : -1;
 }
 
-int cmp_entry(const std::uint16_t* a, const std::uint16_t* b) {
-    int r = (G.options & kEightBitKeys) ? cmp_entry_key8(a, b) : cmp_entry_key1(a, b);
+int cmp_entry(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
+    int r = (c.options & kEightBitKeys) ? cmp_entry_key8(c, a, b) : cmp_entry_key1(c, a, b);
     if (r != 0)
         return r;
     return *a < *b ? -1 : 1;

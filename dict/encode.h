@@ -1,15 +1,17 @@
 // Value encoding: the value field of an entry line into the bytes the store keeps.
 #pragma once
 
+#include "compiler.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace lex {
 
-// Encodes `G.v` (with `G.u` deciding the LB_List case and `G.options` the form) into
-// `G.w`, followed by 0x00, and sets `G.wlen`, `G.rh`, `G.rl`, `G.rc` and `G.rval_fault`.
-void process_rvalue();
+// Encodes `c.v` (with `c.u` deciding the LB_List case and `c.options` the form) into
+// `c.w`, followed by 0x00, and sets `c.wlen`, `c.rh`, `c.rl`, `c.rc` and `c.rval_fault`.
+void process_rvalue(Compiler& c);
 
 // The compressed form of `codes` (whole codes, two bytes each): 0xF9, the run and literal
 // groups, 0xFF. Returns the number of bytes written to `out`, which must hold

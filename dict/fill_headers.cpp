@@ -1,13 +1,12 @@
 // Fills the file header and the computed fields of the dictionary header.
-#include "state.h"
 #include "writer.h"
 
 #include <cstring>
 
 namespace lex {
 
-void fill_headers() {
-    DICTFILE_HEADER& f = G.fileheader;
+void fill_headers(Compiler& c) {
+    DICTFILE_HEADER& f = c.fileheader;
     std::memcpy(f.dict_id, "KRLX", 4);
     std::memcpy(f.version_s, "2.30", 4);
     f.version_n = 0x0230;
@@ -25,12 +24,12 @@ void fill_headers() {
     f.copyright[n++] = 0x0A;
     f.copyright[n++] = 0x0D;
 
-    DICT_HEADER& h = G.header;
-    h.entry_cnt = static_cast<std::int16_t>(G.EPI);
+    DICT_HEADER& h = c.header;
+    h.entry_cnt = static_cast<std::int16_t>(c.EPI);
     h.header_size = kDictHeaderSize;
-    h.data_start = static_cast<std::int16_t>(kDictHeaderSize + 2 * G.EPI);
+    h.data_start = static_cast<std::int16_t>(kDictHeaderSize + 2 * c.EPI);
     // A full dictionary is larger than 64 KB: the size is a 32-bit sum.
-    h.nextdict_ptr = std::int32_t{h.data_start} + G.ETI;
+    h.nextdict_ptr = std::int32_t{h.data_start} + c.ETI;
 }
 
 } // namespace lex

@@ -1,17 +1,16 @@
 // Chooses the file layout by `options` bit 0.
-#include "state.h"
 #include "writer.h"
 #include "wubi.h"
 
 namespace lex {
 
-int output_binary() {
-    if (G.options & kTwoLetterLayout) {
-        if (!process_wubi())
+int output_binary(Compiler& c) {
+    if (c.options & kTwoLetterLayout) {
+        if (!process_wubi(c))
             return kRefused;
-        return output_wubi() ? kWritten : kNotWritten;
+        return output_wubi(c) ? kWritten : kNotWritten;
     }
-    return output_plain() ? kWritten : kNotWritten;
+    return output_plain(c) ? kWritten : kNotWritten;
 }
 
 } // namespace lex

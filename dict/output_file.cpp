@@ -1,22 +1,27 @@
-// Opens and closes the output file for the writers, each failure reported once.
-#include "state.h"
+// Opens, writes and closes the compile's sink for the writers, each failure reported once.
+#include "sink.h"
 #include "writer.h"
 
 #include <cstdio>
 
 namespace lex {
 
-std::FILE* open_output() {
-    std::FILE* f = std::fopen(G.outfilename, "wb");
-    if (f == nullptr)
-        std::fprintf(G.err, "ERROR: Could not open output file: %s\n", G.outfilename);
-    return f;
+bool open_output(Compiler& c) {
+    if (c.sink->open())
+        return true;
+    std::fprintf(c.err, "ERROR: Could not open output file: %s\n", c.outfilename);
+    return false;
 }
 
-int close_output(std::FILE* f, bool written) {
-    if (std::fclose(f) == 0 && written)
+bool write_output(Compiler& c, std::span<const std::uint8_t> bytes) {
+    return c.sink->write(bytes);
+}
+
+int close_output(Compiler& c, bool written) {
+    if (written && c.sink->commit())
         return 1;
-    std::fprintf(G.err, "ERROR: Could not write output file: %s\n", G.outfilename);
+    c.sink->discard();
+    std::fprintf(c.err, "ERROR: Could not write output file: %s\n", c.outfilename);
     return 0;
 }
 

@@ -1,21 +1,17 @@
 // Writes the plain layout: the two headers, the sorted index, the data area as stored.
-#include "state.h"
 #include "writer.h"
-
-#include <cstdio>
 
 namespace lex {
 
-int output_plain() {
-    std::FILE* f = open_output();
-    if (f == nullptr)
+int output_plain(Compiler& c) {
+    if (!open_output(c))
         return 0;
     // The index slots are 16-bit little-endian, as they lie in memory on this host.
-    bool ok = std::fwrite(&G.fileheader, sizeof G.fileheader, 1, f) == 1 &&
-              std::fwrite(&G.header, sizeof G.header, 1, f) == 1 &&
-              std::fwrite(G.EP.data(), 2, G.EPI, f) == G.EPI &&
-              std::fwrite(G.BUF.data(), 1, G.ETI, f) == G.ETI;
-    return close_output(f, ok);
+    const std::span<const std::uint8_t> index(reinterpret_cast<const std::uint8_t*>(c.EP.data()),
+                                              2 * std::size_t{c.EPI});
+    bool ok = write_output(c, bytes_of(c.fileheader)) && write_output(c, bytes_of(c.header)) &&
+              write_output(c, index) && write_output(c, c.BUF.first(c.ETI));
+    return close_output(c, ok);
 }
 
 } // namespace lex

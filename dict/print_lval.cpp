@@ -1,16 +1,15 @@
 // Prints a key as its characters.
 #include "listing.h"
-#include "state.h"
 
 #include <cstdio>
 
 namespace lex {
 
-std::uint16_t print_lval(std::span<const std::uint8_t> data, std::uint16_t p) {
+std::uint16_t print_lval(const Compiler& c, std::span<const std::uint8_t> data, std::uint16_t p) {
     while (p < data.size()) {
-        std::uint8_t c = data[p++];
-        std::putc(c & 0x7F, G.out);
-        if (c & 0x80)
+        std::uint8_t b = data[p++];
+        std::putc(b & 0x7F, c.out);
+        if (b & 0x80)
             break;
     }
     return p;

@@ -1,6 +1,6 @@
 // Chooses the form of the current entry's value, encodes it into `w` and measures it.
+#include "compiler.h"
 #include "encode.h"
-#include "state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,61 +31,61 @@ std::int16_t estimate(const std::uint8_t* v, std::size_t ncodes) {
     return static_cast<std::int16_t>(2 + 3 * groups);
 }
 
-void build_counted(std::size_t at, const std::uint8_t* v, std::size_t ncodes) {
-    G.w[at] = static_cast<std::uint8_t>(ncodes);
-    std::memcpy(G.w + at + 1, v, 2 * ncodes);
-    G.wlen = static_cast<std::uint16_t>(at + 1 + 2 * ncodes);
+void build_counted(Compiler& c, std::size_t at, const std::uint8_t* v, std::size_t ncodes) {
+    c.w[at] = static_cast<std::uint8_t>(ncodes);
+    std::memcpy(c.w + at + 1, v, 2 * ncodes);
+    c.wlen = static_cast<std::uint16_t>(at + 1 + 2 * ncodes);
 }
 
 // A byte 0x80 before the last one would become 0x00, which ends the stored value.
-void build_seven_bit(const std::uint8_t* v, std::size_t len) {
+void build_seven_bit(Compiler& c, const std::uint8_t* v, std::size_t len) {
     for (std::size_t i = 0; i < len; i++) {
         if (v[i] == 0x80 && i + 1 < len)
-            G.rval_fault = RvalFault::byte_80;
-        G.w[i] = v[i] & 0x7F;
+            c.rval_fault = RvalFault::byte_80;
+        c.w[i] = v[i] & 0x7F;
     }
     if (len > 0)
-        G.w[len - 1] |= 0x80;
-    G.wlen = static_cast<std::uint16_t>(len);
+        c.w[len - 1] |= 0x80;
+    c.wlen = static_cast<std::uint16_t>(len);
 }
 
 } // namespace
 
-void process_rvalue() {
-    const std::uint8_t* v = reinterpret_cast<const std::uint8_t*>(G.v);
-    const std::size_t len = std::strlen(G.v);
+void process_rvalue(Compiler& c) {
+    const std::uint8_t* v = reinterpret_cast<const std::uint8_t*>(c.v);
+    const std::size_t len = std::strlen(c.v);
     const std::size_t ncodes = len / 2;
 
     std::int16_t high = 0;
     for (std::size_t i = 0; i < len; i++)
         high += v[i] >= 0x80;
-    G.rh = high;
-    G.rl = static_cast<std::int16_t>(len - high);
-    std::memset(G.w, 0, sizeof G.w);
-    G.wlen = 0;
-    G.rval_fault = RvalFault::none;
-    G.rc = estimate(v, ncodes);
+    c.rh = high;
+    c.rl = static_cast<std::int16_t>(len - high);
+    std::memset(c.w, 0, sizeof c.w);
+    c.wlen = 0;
+    c.rval_fault = RvalFault::none;
+    c.rc = estimate(v, ncodes);
 
-    if (std::strcmp(G.u, "*") == 0) {
-        std::fputs("LB_List encountered.\n", G.err);
+    if (std::strcmp(c.u, "*") == 0) {
+        std::fputs("LB_List encountered.\n", c.err);
         if (ncodes == 0)
-            G.rval_fault = RvalFault::empty_list;
+            c.rval_fault = RvalFault::empty_list;
         else if (ncodes > kMaxListCodes)
-            G.rval_fault = RvalFault::too_long;
+            c.rval_fault = RvalFault::too_long;
         else
-            build_counted(1, v, ncodes);
-        G.w[0] = kListStart;
-        if (G.wlen == 0)
-            G.wlen = 1;
-    } else if (G.options & kSevenBitValues) {
-        build_seven_bit(v, len);
-    } else if ((G.options & kCompressedValues) && G.rl + G.rh >= G.rc) {
-        G.wlen = static_cast<std::uint16_t>(
-            compress_codes(std::span(v, 2 * ncodes), std::span(G.w, kMaxEncoded)));
+            build_counted(c, 1, v, ncodes);
+        c.w[0] = kListStart;
+        if (c.wlen == 0)
+            c.wlen = 1;
+    } else if (c.options & kSevenBitValues) {
+        build_seven_bit(c, v, len);
+    } else if ((c.options & kCompressedValues) && c.rl + c.rh >= c.rc) {
+        c.wlen = static_cast<std::uint16_t>(
+            compress_codes(std::span(v, 2 * ncodes), std::span(c.w, kMaxEncoded)));
     } else if (ncodes > kMaxPlainCodes) {
-        G.rval_fault = RvalFault::too_long;
+        c.rval_fault = RvalFault::too_long;
     } else if (ncodes > 0) {
-        build_counted(0, v, ncodes);
+        build_counted(c, 0, v, ncodes);
     }
 }
 

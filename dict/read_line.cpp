@@ -1,29 +1,28 @@
 // Line reader over the source stream.
 #include "reader.h"
-#include "state.h"
 
 #include <cstdio>
 
 namespace lex {
 
-int read_line() {
-    std::FILE* fp = G.fp;
+int read_line(Compiler& c) {
+    std::FILE* fp = c.fp;
     std::size_t n = 0;
-    if (G.src_end)
+    if (c.src_end)
         return 0;
     while (n < kLineSize - 1) {
-        int c = getc_unlocked(fp);
-        if (c == EOF) {
-            G.src_end = true;
-            G.src_error = std::ferror(fp) != 0;
+        int ch = getc_unlocked(fp);
+        if (ch == EOF) {
+            c.src_end = true;
+            c.src_error = std::ferror(fp) != 0;
             break;
         }
-        G.s[n++] = static_cast<char>(c);
-        if (c == '\n')
+        c.s[n++] = static_cast<char>(ch);
+        if (ch == '\n')
             break;
     }
-    G.s[n] = '\0';
-    return n > 0 && !G.src_error;
+    c.s[n] = '\0';
+    return n > 0 && !c.src_error;
 }
 
 } // namespace lex

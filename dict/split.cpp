@@ -1,6 +1,5 @@
 // Splits a source line into its four fields.
 #include "reader.h"
-#include "state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,16 +15,16 @@ bool ends_field(char c) {
 
 // Copies the field at `pos` into `field` (cut to its capacity, never past it) and
 // returns the position after it in the line.
-std::size_t take_field(std::size_t pos, std::span<char> field, int i) {
-    const char* s = G.s;
+std::size_t take_field(Compiler& c, std::size_t pos, std::span<char> field, int i) {
+    const char* s = c.s;
     while (s[pos] == ' ' || s[pos] == '\t')
         pos++;
     std::size_t start = pos;
     while (!ends_field(s[pos]))
         pos++;
     std::size_t len = pos - start;
-    G.field_pos[i] = static_cast<std::uint16_t>(start);
-    G.field_len[i] = static_cast<std::uint16_t>(len);
+    c.field_pos[i] = static_cast<std::uint16_t>(start);
+    c.field_len[i] = static_cast<std::uint16_t>(len);
     std::size_t kept = std::min(len, field.size() - 1);
     std::memcpy(field.data(), s + start, kept);
     field[kept] = '\0';
@@ -34,13 +33,13 @@ std::size_t take_field(std::size_t pos, std::span<char> field, int i) {
 
 } // namespace
 
-int split() {
-    if (G.s[0] == '#')
-        G.s[0] = '\0';
-    std::size_t pos = take_field(0, G.t, 0);
-    pos = take_field(pos, G.u, 1);
-    pos = take_field(pos, G.v, 2);
-    take_field(pos, G.lc, 3);
+int split(Compiler& c) {
+    if (c.s[0] == '#')
+        c.s[0] = '\0';
+    std::size_t pos = take_field(c, 0, c.t, 0);
+    pos = take_field(c, pos, c.u, 1);
+    pos = take_field(c, pos, c.v, 2);
+    take_field(c, pos, c.lc, 3);
     return 1;
 }
 

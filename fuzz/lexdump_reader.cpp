@@ -10,7 +10,6 @@
 #include "read_image.h"
 #include "rebuild.h"
 #include "source_writer.h"
-#include "state.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,11 +4,12 @@
 
 #include "image.h"
 
+#include <cstdio>
+
 namespace lexdump {
 
-// Prints the listing on `lex::G.out`; for the two-letter layout the number of entries of
-// each cell goes to `lex::G.err`, as the layout's listing routine prints it. Loads `d` into
-// the compiler's state (the listing routines read the settings from there).
-void print_listing(const Dictionary& d);
+// Prints the listing on `out`; for the two-letter layout the number of entries of each
+// cell goes to `err`, as the layout's listing routine prints it.
+void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err);
 
 } // namespace lexdump

@@ -7,6 +7,10 @@
 #include "rebuild.h"
 #include "source_writer.h"
 
+#include "close_stream.h"
+#include "std_fds.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,9 +48,21 @@ bool read_file(const char* name, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// Every write of the listing or the source, its flush and its close: a failure is one line
+// and status 1. The cell counts of a two-letter listing on standard error count too.
+int finish() {
+    if (!host::close_stream(stdout)) {
+        std::fprintf(stderr, "ERROR: Could not write output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return std::fflush(stderr) == 0 && !std::ferror(stderr) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!host::open_std_fds())
+        return 1;
     const bool source = argc == 3 && std::strcmp(argv[1], "--source") == 0;
     if ((argc != 2 && !source) || std::strncmp(argv[argc - 1], "--", 2) == 0) {
         std::fputs("Syntax is: lexdump [--source] dictfile\n", stderr);
@@ -60,8 +76,8 @@ int main(int argc, char** argv) {
     if (!r.ok)
         return error(name, "damaged or not a dictionary file: " + r.error);
     if (!source) {
-        lexdump::print_listing(r.dict);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        lexdump::print_listing(r.dict, stdout, stderr);
+        return finish();
     }
     lexdump::SourceResult s = lexdump::write_source(r.dict);
     if (!s.ok)
@@ -69,5 +85,5 @@ int main(int argc, char** argv) {
     if (std::string differs = lexdump::check_round_trip(s.text, bytes); !differs.empty())
         return error(name, "no source written: " + differs);
     std::fwrite(s.text.data(), 1, s.text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return finish();
 }

@@ -4,8 +4,8 @@
 // that only carries a setting is taken as it stands.
 #include "read_image.h"
 
+#include "compiler.h"
 #include "shown.h"
-#include "state.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -13,20 +13,20 @@
 #include "load_image.h"
 #include "order.h"
 #include "shown.h"
-#include "state.h"
+#include "store.h"
 #include "writer.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace lexdump {
 
 namespace {
-
-using lex::G;
 
 constexpr std::size_t kMaxKeyField = lex::kKeySize - 1; // bytes of a key field
 constexpr std::size_t kMaxLine = lex::kLineSize - 1;    // characters of a line before its end
@@ -36,6 +36,7 @@ constexpr char kOddByte = '~';
 
 struct Writing {
     const Dictionary& d;
+    lex::Compiler& c; // the compiler's routines check each choice on it
     std::string text;
     std::string error;
 };
@@ -82,8 +83,8 @@ bool check_fixed_fields(Writing& w) {
     const lex::DICTFILE_HEADER& f = w.d.fileheader;
     const lex::DICT_HEADER& h = w.d.header;
     // The file header as the compiler fills it for every file.
-    lex::fill_headers();
-    const lex::DICTFILE_HEADER& mine = G.fileheader;
+    lex::fill_headers(w.c);
+    const lex::DICTFILE_HEADER& mine = w.c.fileheader;
     if (std::memcmp(f.copyright, mine.copyright, sizeof f.copyright) != 0)
         return fail(w, "the file header's notice is not this compiler's, and no source sets it");
     if (f.eof != mine.eof)
@@ -256,21 +257,23 @@ std::string value_field(const Dictionary& d, const Entry& e) {
 }
 
 // Whether the compiler's encoder turns `field` into exactly the value the entry holds.
-bool encodes_to(const Dictionary& d, const Entry& e, std::string_view field) {
-    if (field.size() >= sizeof G.v)
+bool encodes_to(Writing& w, const Entry& e, std::string_view field) {
+    lex::Compiler& c = w.c;
+    if (field.size() >= sizeof c.v)
         return false;
-    std::memcpy(G.v, field.data(), field.size());
-    G.v[field.size()] = '\0';
-    std::strcpy(G.u, e.form == Form::list ? "*" : "=");
-    G.options = d.header.format_options;
-    lex::process_rvalue();
-    if (G.rval_fault != lex::RvalFault::none)
+    std::memcpy(c.v, field.data(), field.size());
+    c.v[field.size()] = '\0';
+    std::strcpy(c.u, e.form == Form::list ? "*" : "=");
+    c.options = w.d.header.format_options;
+    lex::process_rvalue(c);
+    if (c.rval_fault != lex::RvalFault::none)
         return false;
     // The store keeps the encoded bytes up to the first 0x00.
     std::size_t stored = 0;
-    while (stored < sizeof G.w && G.w[stored] != 0)
+    while (stored < sizeof c.w && c.w[stored] != 0)
         stored++;
-    return stored == e.value_len && std::memcmp(G.w, d.body.data() + e.value_at, e.value_len) == 0;
+    return stored == e.value_len &&
+           std::memcmp(c.w, w.d.body.data() + e.value_at, e.value_len) == 0;
 }
 
 // Why the compiler would store the entry's value otherwise.
@@ -289,7 +292,7 @@ bool value_refused(Writing& w, const Entry& e) {
     if (e.form == Form::compressed && !(format & lex::kCompressedValues))
         return fail(w, "the %s has a compressed value, which format %02d never stores",
                     name.c_str(), format);
-    if (e.form == Form::compressed && G.w[0] == lex::kFormCompressed)
+    if (e.form == Form::compressed && w.c.w[0] == lex::kFormCompressed)
         return fail(w,
                     "the compressed value of the %s groups its codes otherwise than the "
                     "compiler does",
@@ -318,8 +321,8 @@ bool write_value(Writing& w, const Entry& e, std::string& fields) {
     if (int c = bad_byte(field); c >= 0)
         return fail(w, "the value of the %s holds a byte %02X, which a value field cannot carry",
                     entry_name(e).c_str(), c);
-    if (!encodes_to(w.d, e, field)) {
-        if (e.form != Form::compressed || !encodes_to(w.d, e, field + kOddByte))
+    if (!encodes_to(w, e, field)) {
+        if (e.form != Form::compressed || !encodes_to(w, e, field + kOddByte))
             return value_refused(w, e);
         field += kOddByte;
     }
@@ -382,14 +385,14 @@ bool write_line(Writing& w, const Line& line) {
 
 // The compiler sorts the index itself: the file's index must be the one it would make.
 bool check_order(Writing& w) {
-    load_image(w.d);
-    lex::sort_entries();
+    load_image(w.c, w.d);
+    lex::sort_entries(w.c);
     for (std::size_t i = 0; i < w.d.index.size(); i++)
-        if (G.EP[i] != w.d.index[i])
+        if (w.c.EP[i] != w.d.index[i])
             return fail(w,
                         "the index is not in entry order: slot %zu holds the entry at data "
                         "offset %u, where the compiler puts the one at %u",
-                        i, w.d.index[i], G.EP[i]);
+                        i, w.d.index[i], w.c.EP[i]);
     return true;
 }
 
@@ -455,13 +458,18 @@ bool write_table(Writing& w) {
 } // namespace
 
 SourceResult write_source(const Dictionary& d) {
-    Writing w{d, {}, {}};
-    reset_state();
-    std::FILE* messages = G.err;
-    // The encoder reports LB_List values; here it only tries them.
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    if (sink != nullptr)
-        G.err = sink;
+    // The encoder reports LB_List values; here it only tries them, and its messages go
+    // nowhere.
+    char* said = nullptr;
+    std::size_t said_size = 0;
+    std::FILE* nowhere = open_memstream(&said, &said_size);
+    if (nowhere == nullptr)
+        throw std::bad_alloc();
+    lex::Compiler c;
+    c.out = nowhere;
+    c.err = nowhere;
+    lex::alloc_store(c);
+    Writing w{d, c, {}, {}};
     char kind[96];
     std::snprintf(kind, sizeof kind, "# Written by lexdump: %s, format %02d, %zu %s.\n",
                   d.kind == Kind::direct_table ? "direct-translation table"
@@ -477,10 +485,8 @@ SourceResult write_source(const Dictionary& d) {
         ok = write_table(w);
     else if (ok)
         ok = write_two_letter(w);
-    G.err = messages;
-    if (sink != nullptr)
-        std::fclose(sink);
-    reset_state();
+    std::fclose(nowhere);
+    std::free(said);
     SourceResult r;
     r.ok = ok;
     if (ok)

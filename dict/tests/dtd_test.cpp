@@ -7,16 +7,16 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 class DtdTest : public DictTest {
   protected:
     // Runs the source reader over a direct-translation source; returns the exit status.
     int translate(const std::string& source) {
-        G.outfilename = path.c_str();
+        output_to(path);
         return read_source("direct_transl = 1\n" + source);
     }
-    Bytes table() const { return Bytes(G.BUF.begin(), G.BUF.begin() + G.dtd_index); }
+    Bytes table() const {
+        return Bytes(compiler.BUF.begin(), compiler.BUF.begin() + compiler.dtd_index);
+    }
     testsupport::TempDir dir;
     std::string path = dir.file("out.dtd");
 };
@@ -36,8 +36,8 @@ TEST_F(DtdTest, WorkedExample) {
     EXPECT_EQ(table(), hex(want_table));
     EXPECT_EQ(err.text(), "");
     EXPECT_EQ(out.text(), "") << "no report";
-    EXPECT_EQ(G.EPI, 0);
-    EXPECT_EQ(G.ETI, 0);
+    EXPECT_EQ(compiler.EPI, 0);
+    EXPECT_EQ(compiler.ETI, 0);
     EXPECT_EQ(read_all(path), str(hex(std::string(kFileHeader) +
                                       "  20 00 00 00  20 00  00 00  20 00  00 00 00 80 00 00"
                                       "  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  " +
@@ -94,8 +94,8 @@ TEST_F(DtdTest, LongestTextAndFullTable) {
     for (int i = 0; i < 253; i++)
         lines += "a = " + std::string(255, 'x') + "\n";
     ASSERT_EQ(translate("ENTRY_BEGIN:\n" + lines + "b = " + std::string(241, 'y') + "\n"), 0);
-    EXPECT_EQ(G.dtd_index, 65520);
-    EXPECT_EQ(G.BUF[1], 0xFF);
+    EXPECT_EQ(compiler.dtd_index, 65520);
+    EXPECT_EQ(compiler.BUF[1], 0xFF);
     EXPECT_EQ(read_all(path).size(), 80u + 65520);
     EXPECT_EQ(err.text(), "");
 }

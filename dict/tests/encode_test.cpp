@@ -7,19 +7,17 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 class EncodeTest : public DictTest {
   protected:
     // Encodes the value bytes `value` with `op` under `options`; returns the stored bytes.
     Bytes encode(const Bytes& value, std::uint16_t options, const char* op = "=") {
-        std::memset(G.v, 0, sizeof G.v);
+        std::memset(compiler.v, 0, sizeof compiler.v);
         if (!value.empty())
-            std::memcpy(G.v, value.data(), value.size());
-        std::strcpy(G.u, op);
-        G.options = options;
-        lex::process_rvalue();
-        return Bytes(G.w, G.w + G.wlen);
+            std::memcpy(compiler.v, value.data(), value.size());
+        std::strcpy(compiler.u, op);
+        compiler.options = options;
+        lex::process_rvalue(compiler);
+        return Bytes(compiler.w, compiler.w + compiler.wlen);
     }
 };
 
@@ -59,24 +57,24 @@ TEST_F(EncodeTest, WorkedExamples) {
     for (const Example& e : examples) {
         SCOPED_TRACE(std::string(e.value) + " options " + std::to_string(e.options) + " " + e.op);
         EXPECT_EQ(encode(hex(e.value), e.options, e.op), hex(e.stored));
-        EXPECT_EQ(G.rh, e.rh);
-        EXPECT_EQ(G.rl, e.rl);
-        EXPECT_EQ(G.rc, e.rc);
-        EXPECT_EQ(G.w[G.wlen], 0) << "the value is followed by 0x00";
-        EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
+        EXPECT_EQ(compiler.rh, e.rh);
+        EXPECT_EQ(compiler.rl, e.rl);
+        EXPECT_EQ(compiler.rc, e.rc);
+        EXPECT_EQ(compiler.w[compiler.wlen], 0) << "the value is followed by 0x00";
+        EXPECT_EQ(compiler.rval_fault, lex::RvalFault::none);
     }
 }
 
 TEST_F(EncodeTest, EmptyValueStoresNothingInEveryFormButTheList) {
     for (std::uint16_t options : {0, 2, 4, 6}) {
         EXPECT_EQ(encode({}, options), Bytes{});
-        EXPECT_EQ(G.w[0], 0);
-        EXPECT_EQ(G.rc, 2);
-        EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
+        EXPECT_EQ(compiler.w[0], 0);
+        EXPECT_EQ(compiler.rc, 2);
+        EXPECT_EQ(compiler.rval_fault, lex::RvalFault::none);
     }
     // A list without a complete code would be the lone byte FB: refused as empty.
     EXPECT_EQ(encode(hex("B0"), 0, "*"), hex("FB"));
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::empty_list);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::empty_list);
     EXPECT_EQ(err.text(), "LB_List encountered.\n");
 }
 
@@ -87,7 +85,7 @@ TEST_F(EncodeTest, LiteralGroupsHoldAtMost125Codes) {
         v.push_back(static_cast<std::uint8_t>(0xA1 + 2 * (i % 40))); // never consecutive
     }
     Bytes w = encode(v, 4);
-    EXPECT_EQ(G.rc, 5);
+    EXPECT_EQ(compiler.rc, 5);
     ASSERT_EQ(w.size(), 1 + 1 + 250 + 1 + 10 + 1u);
     EXPECT_EQ(w[0], 0xF9);
     EXPECT_EQ(w[1], 125);
@@ -124,12 +122,12 @@ TEST_F(EncodeTest, LongestValueFitsItsCompressedForm) {
     v.push_back(0x41);
     ASSERT_EQ(v.size(), 1023u);
     Bytes w = encode(v, 4);
-    EXPECT_GE(G.rl + G.rh, G.rc);
+    EXPECT_GE(compiler.rl + compiler.rh, compiler.rc);
     EXPECT_EQ(w.size(), lex::kMaxEncoded);
     EXPECT_EQ(w.size(), 1029u) << "longer than the value field itself";
     EXPECT_EQ(w[0], 0xF9);
     EXPECT_EQ(w.back(), 0xFF);
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::none);
 }
 
 TEST_F(EncodeTest, ValuesTheirFormCannotCountAreRefused) {
@@ -142,25 +140,25 @@ TEST_F(EncodeTest, ValuesTheirFormCannotCountAreRefused) {
         return v;
     };
     EXPECT_EQ(encode(codes(247), 0).size(), 1 + 2 * 247u);
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::none);
     encode(codes(248), 0);
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::too_long);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::too_long);
     EXPECT_EQ(encode(codes(255), 0, "*").size(), 2 + 2 * 255u);
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::none);
     encode(codes(256), 0, "*");
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::too_long);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::too_long);
     // The compressed form counts in groups, so it holds any length.
     encode(codes(300), 4);
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
-    EXPECT_EQ(G.w[0], 0xF9);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::none);
+    EXPECT_EQ(compiler.w[0], 0xF9);
 }
 
 TEST_F(EncodeTest, SevenBitFormRefusesAByte80BeforeTheLast) {
     encode(hex("B0 80 C1"), 2);
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::byte_80);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::byte_80);
     // As the last byte it carries the end mark and survives: 80 -> 80.
     EXPECT_EQ(encode(hex("B0 80"), 2), hex("30 80"));
-    EXPECT_EQ(G.rval_fault, lex::RvalFault::none);
+    EXPECT_EQ(compiler.rval_fault, lex::RvalFault::none);
 }
 
 } // namespace

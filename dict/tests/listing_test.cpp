@@ -6,14 +6,12 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 class ListingTest : public DictTest {
   protected:
     std::string listing(const std::string& source) {
         EXPECT_EQ(read_source(source), lex::kCompile);
-        lex::sort_entries();
-        lex::print_entries();
+        lex::sort_entries(compiler);
+        lex::print_entries(compiler);
         return out.text();
     }
 };
@@ -60,13 +58,13 @@ TEST_F(ListingTest, StaysInsideTheData) {
     for (auto [data, printed] : cases) {
         SetUp();
         Bytes d = hex(data);
-        std::uint16_t end = lex::print_rval(d, 0);
+        std::uint16_t end = lex::print_rval(compiler, d, 0);
         EXPECT_LE(end, d.size());
         EXPECT_EQ(out.text(), printed);
     }
     SetUp();
     Bytes key = hex("61 62"); // no end mark
-    EXPECT_EQ(lex::print_lval(key, 0), 2);
+    EXPECT_EQ(lex::print_lval(compiler, key, 0), 2);
     EXPECT_EQ(out.text(), "ab");
 }
 
@@ -79,7 +77,7 @@ TEST_F(ListingTest, ReturnsTheOffsetAfterTheValue) {
     };
     for (auto [data, end] : cases) {
         SetUp();
-        EXPECT_EQ(lex::print_rval(hex(data), 0), end) << data;
+        EXPECT_EQ(lex::print_rval(compiler, hex(data), 0), end) << data;
     }
 }
 

@@ -8,24 +8,22 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 class OrderTest : public DictTest {
   protected:
     // Stores each key with a one-code value, sorts, and returns the keys in index order.
     std::vector<std::string> sorted(const std::vector<std::string>& keys) {
         for (const std::string& k : keys) {
-            std::strcpy(G.v, "\xB0\xA1");
-            std::strcpy(G.u, "=");
-            lex::process_rvalue();
-            EXPECT_EQ(lex::add_entry(k.c_str(), G.w), 1) << k;
+            std::strcpy(compiler.v, "\xB0\xA1");
+            std::strcpy(compiler.u, "=");
+            lex::process_rvalue(compiler);
+            EXPECT_EQ(lex::add_entry(compiler, k.c_str(), compiler.w), 1) << k;
         }
-        lex::sort_entries();
+        lex::sort_entries(compiler);
         std::vector<std::string> keys_in_order;
         for (std::uint16_t off : index()) {
             std::string key;
-            const std::uint8_t* p = G.BUF.data() + off;
-            if (G.options & lex::kEightBitKeys)
+            const std::uint8_t* p = compiler.BUF.data() + off;
+            if (compiler.options & lex::kEightBitKeys)
                 for (; *p != 0xFF; p++)
                     key += static_cast<char>(*p);
             else
@@ -49,7 +47,7 @@ TEST_F(OrderTest, SevenBitKeys) {
 
 TEST_F(OrderTest, EightBitKeys) {
     using V = std::vector<std::string>;
-    G.options = lex::kEightBitKeys;
+    compiler.options = lex::kEightBitKeys;
     EXPECT_EQ(sorted({"a\xB0", "az", "ab\x01", "ab", "a", "ab\xC0"}),
               (V{"a", "ab", "ab\x01", "ab\xC0", "az", "a\xB0"}));
 }
@@ -69,17 +67,17 @@ TEST_F(OrderTest, EqualKeysFarApartCompareAsUnsignedOffsets) {
     for (auto [low, high] : cases) {
         SetUp();
         for (std::uint16_t off : {high, low}) {
-            G.BUF[off] = 'a';
-            G.BUF[off + 1] = 'b' | 0x80;
+            compiler.BUF[off] = 'a';
+            compiler.BUF[off + 1] = 'b' | 0x80;
         }
-        G.EP[0] = high;
-        G.EP[1] = low;
-        G.EPI = 2;
-        lex::sort_entries();
+        compiler.EP[0] = high;
+        compiler.EP[1] = low;
+        compiler.EPI = 2;
+        lex::sort_entries(compiler);
         EXPECT_EQ(index(), (std::vector<std::uint16_t>{low, high}));
-        EXPECT_LT(lex::cmp_entry(&G.EP[0], &G.EP[1]), 0);
-        EXPECT_GT(lex::cmp_entry(&G.EP[1], &G.EP[0]), 0);
-        EXPECT_EQ(lex::cmp_entry_key1(&G.EP[0], &G.EP[1]), 0);
+        EXPECT_LT(lex::cmp_entry(compiler, &compiler.EP[0], &compiler.EP[1]), 0);
+        EXPECT_GT(lex::cmp_entry(compiler, &compiler.EP[1], &compiler.EP[0]), 0);
+        EXPECT_EQ(lex::cmp_entry_key1(compiler, &compiler.EP[0], &compiler.EP[1]), 0);
     }
 }
 
@@ -96,19 +94,19 @@ TEST_F(OrderTest, KeyComparisonsByTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " " + c.b);
         SetUp();
-        lex::G.options = 0;
-        std::strcpy(G.v, "\xB0\xA1");
-        lex::process_rvalue();
-        ASSERT_EQ(lex::add_entry(c.a, G.w), 1);
-        ASSERT_EQ(lex::add_entry(c.b, G.w), 1);
-        EXPECT_EQ(lex::cmp_entry_key1(&G.EP[0], &G.EP[1]), c.key1);
+        compiler.options = 0;
+        std::strcpy(compiler.v, "\xB0\xA1");
+        lex::process_rvalue(compiler);
+        ASSERT_EQ(lex::add_entry(compiler, c.a, compiler.w), 1);
+        ASSERT_EQ(lex::add_entry(compiler, c.b, compiler.w), 1);
+        EXPECT_EQ(lex::cmp_entry_key1(compiler, &compiler.EP[0], &compiler.EP[1]), c.key1);
         SetUp();
-        lex::G.options = lex::kEightBitKeys;
-        std::strcpy(G.v, "\xB0\xA1");
-        lex::process_rvalue();
-        ASSERT_EQ(lex::add_entry(c.a, G.w), 1);
-        ASSERT_EQ(lex::add_entry(c.b, G.w), 1);
-        EXPECT_EQ(lex::cmp_entry_key8(&G.EP[0], &G.EP[1]), c.key1);
+        compiler.options = lex::kEightBitKeys;
+        std::strcpy(compiler.v, "\xB0\xA1");
+        lex::process_rvalue(compiler);
+        ASSERT_EQ(lex::add_entry(compiler, c.a, compiler.w), 1);
+        ASSERT_EQ(lex::add_entry(compiler, c.b, compiler.w), 1);
+        EXPECT_EQ(lex::cmp_entry_key8(compiler, &compiler.EP[0], &compiler.EP[1]), c.key1);
     }
 }
 

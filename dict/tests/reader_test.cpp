@@ -6,8 +6,6 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 TEST_F(DictTest, SplitFields) {
     struct Case {
         const char* line;
@@ -29,25 +27,25 @@ TEST_F(DictTest, SplitFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::strcpy(G.s, c.line);
-        EXPECT_EQ(lex::split(), 1);
-        EXPECT_STREQ(G.t, c.t);
-        EXPECT_STREQ(G.u, c.u);
-        EXPECT_STREQ(G.v, c.v);
-        EXPECT_STREQ(G.lc, c.lc);
+        std::strcpy(compiler.s, c.line);
+        EXPECT_EQ(lex::split(compiler), 1);
+        EXPECT_STREQ(compiler.t, c.t);
+        EXPECT_STREQ(compiler.u, c.u);
+        EXPECT_STREQ(compiler.v, c.v);
+        EXPECT_STREQ(compiler.lc, c.lc);
     }
 }
 
 TEST_F(DictTest, SplitNeverOverrunsAField) {
     std::string key(60, 'k');
     std::string op(30, '=');
-    std::strcpy(G.s, (key + " " + op + " v " + std::string(25, '9')).c_str());
-    lex::split();
-    EXPECT_EQ(std::string(G.t), key.substr(0, 39));
-    EXPECT_EQ(G.field_len[0], 60);
-    EXPECT_EQ(std::string(G.u), op.substr(0, 19));
-    EXPECT_EQ(G.field_len[1], 30);
-    EXPECT_EQ(G.field_len[3], 25);
+    std::strcpy(compiler.s, (key + " " + op + " v " + std::string(25, '9')).c_str());
+    lex::split(compiler);
+    EXPECT_EQ(std::string(compiler.t), key.substr(0, 39));
+    EXPECT_EQ(compiler.field_len[0], 60);
+    EXPECT_EQ(std::string(compiler.u), op.substr(0, 19));
+    EXPECT_EQ(compiler.field_len[1], 30);
+    EXPECT_EQ(compiler.field_len[3], 25);
 }
 
 TEST_F(DictTest, ParseNumber) {
@@ -76,7 +74,7 @@ TEST_F(DictTest, HeaderKeywords) {
                           "\n"
                           "ENTRY_BEGIN: anything here\n"),
               lex::kCompile);
-    const lex::DICT_HEADER& h = G.header;
+    const lex::DICT_HEADER& h = compiler.header;
     EXPECT_EQ(h.code_type, 2);
     EXPECT_EQ(std::string(h.dict_name, 8), "ABC     ");
     EXPECT_EQ(h.access_char, '@');
@@ -84,21 +82,21 @@ TEST_F(DictTest, HeaderKeywords) {
     // 65536 has zero low 16 bits: no fast_feed.
     EXPECT_EQ(h.bit_flags, lex::kDefaultFlag | lex::kPartialMatch);
     EXPECT_EQ(h.format_options, 4);
-    EXPECT_EQ(G.options, 4);
+    EXPECT_EQ(compiler.options, 4);
     EXPECT_EQ(h.bit_flag2, 0);
-    EXPECT_EQ(G.EPI, 0);
+    EXPECT_EQ(compiler.EPI, 0);
 }
 
 TEST_F(DictTest, HeaderValueIsTheThirdField) {
     ASSERT_EQ(read_source("code_type 5\nsort_flag = 5\n"), lex::kCompile);
-    EXPECT_EQ(G.header.code_type, 0);
-    EXPECT_EQ(G.header.sort_flag, 5);
-    EXPECT_EQ(std::string(G.header.dict_name, 8), std::string(8, '\0'));
+    EXPECT_EQ(compiler.header.code_type, 0);
+    EXPECT_EQ(compiler.header.sort_flag, 5);
+    EXPECT_EQ(std::string(compiler.header.dict_name, 8), std::string(8, '\0'));
 }
 
 TEST_F(DictTest, LongDictionaryNameKeepsItsFirstEight) {
     ASSERT_EQ(read_source("dictionary_name = ABCDEFGHIJK\n"), lex::kCompile);
-    EXPECT_EQ(std::string(G.header.dict_name, 8), "ABCDEFGH");
+    EXPECT_EQ(std::string(compiler.header.dict_name, 8), "ABCDEFGH");
 }
 
 TEST_F(DictTest, InvalidHeaderFields) {
@@ -130,7 +128,7 @@ TEST_F(DictTest, EntrySectionLastChoiceNumbers) {
 TEST_F(DictTest, RejectedEntryStopsReading) {
     ASSERT_EQ(read_source("ENTRY_BEGIN:\na = \xB0\xA1\nb\nc = \xB0\xA1\n"), lex::kCompile);
     EXPECT_EQ(err.text(), "ERROR: Empty rvalue for entry: b\n");
-    EXPECT_EQ(G.EPI, 1);
+    EXPECT_EQ(compiler.EPI, 1);
 }
 
 TEST_F(DictTest, OverlongFieldsRejectTheEntry) {
@@ -147,13 +145,13 @@ TEST_F(DictTest, OverlongFieldsRejectTheEntry) {
         EXPECT_EQ(read_source("ENTRY_BEGIN:\na = \xB0\xA1\n" + line + "b = \xB0\xA1\n"),
                   lex::kCompile);
         EXPECT_EQ(err.text(), message);
-        EXPECT_EQ(G.EPI, 1);
+        EXPECT_EQ(compiler.EPI, 1);
     }
     // 39 bytes fit.
     SetUp();
     EXPECT_EQ(read_source("ENTRY_BEGIN:\n" + std::string(39, 'k') + " = \xB0\xA1\n"),
               lex::kCompile);
-    EXPECT_EQ(G.EPI, 1);
+    EXPECT_EQ(compiler.EPI, 1);
     EXPECT_EQ(err.text(), "");
 }
 
@@ -166,11 +164,11 @@ TEST_F(DictTest, LongLinesAreReadInPiecesOf1023) {
     value.resize(1023 - 4); // odd length: the last byte is cut off the codes
     std::string line = "a = " + value + "zz = \xC0\xC1\n";
     ASSERT_EQ(read_source("format_options = 4\nENTRY_BEGIN:\n" + line), lex::kCompile);
-    ASSERT_EQ(G.EPI, 2);
-    EXPECT_EQ(G.rval_highbit, 1019 + 2);
+    ASSERT_EQ(compiler.EPI, 2);
+    EXPECT_EQ(compiler.rval_highbit, 1019 + 2);
     // the second record is the key zz
-    EXPECT_EQ(G.BUF[G.EP[1]], 0x7A);
-    EXPECT_EQ(G.BUF[G.EP[1] + 1], 0xFA);
+    EXPECT_EQ(compiler.BUF[compiler.EP[1]], 0x7A);
+    EXPECT_EQ(compiler.BUF[compiler.EP[1] + 1], 0xFA);
 }
 
 TEST_F(DictTest, ListEntryAnnouncedOncePerLine) {
@@ -189,8 +187,8 @@ TEST_F(DictTest, NulBytesEndALineEarly) {
 
 TEST_F(DictTest, NoEntryBeginMeansNoEntries) {
     EXPECT_EQ(read_source("code_type = 1\n"), lex::kCompile);
-    EXPECT_EQ(G.EPI, 0);
-    EXPECT_EQ(G.header.code_type, 1);
+    EXPECT_EQ(compiler.EPI, 0);
+    EXPECT_EQ(compiler.header.code_type, 1);
 }
 
 TEST_F(DictTest, LastLineWithoutLineEnd) {
@@ -199,11 +197,11 @@ TEST_F(DictTest, LastLineWithoutLineEnd) {
 }
 
 TEST_F(DictTest, DirectTranslationTakesTheRestOfTheSource) {
-    G.outfilename = "/dev/null";
+    output_to("/dev/null");
     EXPECT_EQ(read_source("direct_transl = 1\nENTRY_BEGIN:\na = b\n"), 0);
     EXPECT_EQ(err.text(), "");
-    EXPECT_EQ(G.EPI, 0);
-    EXPECT_EQ(G.dtd_index, 6);
+    EXPECT_EQ(compiler.EPI, 0);
+    EXPECT_EQ(compiler.dtd_index, 6);
 }
 
 } // namespace

@@ -5,13 +5,11 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 class ReportTest : public DictTest {
   protected:
     std::string report(std::int32_t size) {
-        G.outfilename = "out/test.dic";
-        lex::print_report(size);
+        compiler.outfilename = "out/test.dic";
+        lex::print_report(compiler, size);
         return out.text();
     }
 };
@@ -84,10 +82,10 @@ TEST_F(ReportTest, WarningFollowsTheVerdictOfTheFormatUsed) {
                                                     {9, false}, {200, false}};
     for (auto [options, warns] : cases) {
         SetUp();
-        G.nwubi_f = 1;
-        G.rval_lowbit = 1;
-        G.rval_highbit = 1;
-        G.options = options;
+        compiler.nwubi_f = 1;
+        compiler.rval_lowbit = 1;
+        compiler.rval_highbit = 1;
+        compiler.options = options;
         std::string r = report(0);
         EXPECT_EQ(r.find("Warning: dictionary file is unusable") != std::string::npos, warns)
             << options;
@@ -95,11 +93,11 @@ TEST_F(ReportTest, WarningFollowsTheVerdictOfTheFormatUsed) {
 }
 
 TEST_F(ReportTest, LargeTotalsKeepTheirColumns) {
-    G.EPI = 15000;
-    G.lval_count = 30000;
-    G.rval_lowbit = 0;
-    G.rval_highbit = 60000;
-    G.rval_compr = 48456; // format 04: 30000 + 30000 + 48456 = 108456
+    compiler.EPI = 15000;
+    compiler.lval_count = 30000;
+    compiler.rval_lowbit = 0;
+    compiler.rval_highbit = 60000;
+    compiler.rval_compr = 48456; // format 04: 30000 + 30000 + 48456 = 108456
     std::string r = report(123456);
     EXPECT_NE(r.find("Total entries:        15000\n"), std::string::npos) << r;
     EXPECT_NE(r.find("Total rval compr:     33456 + 15000\n"), std::string::npos) << r;
@@ -111,7 +109,7 @@ TEST_F(ReportTest, LargeTotalsKeepTheirColumns) {
     EXPECT_NE(r.find("Size in format 04:   108456\n"), std::string::npos) << r;
     // A six-digit format 04 total ends in the column of the five-digit numbers above it.
     SetUp();
-    G.rval_compr = 123456;
+    compiler.rval_compr = 123456;
     r = report(0);
     std::size_t f03 = r.find("Size in format 03:");
     std::size_t f04 = r.find("Size in format 04:");

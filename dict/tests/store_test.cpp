@@ -8,18 +8,16 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 const std::string kValue = "\xB0\xA1\xC0\xC1"; // plain form 02 B0 A1 C0 C1
 
 class StoreTest : public DictTest {
   protected:
     // Encodes `value` as the current line's value (operator "=") and stores `key`.
     int store(const char* key, const std::string& value = kValue) {
-        std::strcpy(G.v, value.c_str());
-        std::strcpy(G.u, "=");
-        lex::process_rvalue();
-        return lex::add_entry(key, G.w);
+        std::strcpy(compiler.v, value.c_str());
+        std::strcpy(compiler.u, "=");
+        lex::process_rvalue(compiler);
+        return lex::add_entry(compiler, key, compiler.w);
     }
 };
 
@@ -27,12 +25,12 @@ TEST_F(StoreTest, AlternativesShareTheFirstValue) {
     ASSERT_EQ(read_source("ENTRY_BEGIN:\nab|cd/ef = " + kValue + "\n"), lex::kCompile);
     EXPECT_EQ(buf(), hex("61 E2 02 B0 A1 C0 C1 63 E4 FA 02 00 63 64 65 E6 FA 02 00"));
     EXPECT_EQ(index(), (std::vector<std::uint16_t>{0, 7, 12}));
-    EXPECT_EQ(G.ETI, 19);
-    EXPECT_EQ(G.lval_count, 8);
-    EXPECT_EQ(G.rval_highbit, 12);
-    EXPECT_EQ(G.rval_lowbit, 0);
-    EXPECT_EQ(G.rval_compr, 15);
-    EXPECT_EQ(G.nwubi_f, 0);
+    EXPECT_EQ(compiler.ETI, 19);
+    EXPECT_EQ(compiler.lval_count, 8);
+    EXPECT_EQ(compiler.rval_highbit, 12);
+    EXPECT_EQ(compiler.rval_lowbit, 0);
+    EXPECT_EQ(compiler.rval_compr, 15);
+    EXPECT_EQ(compiler.nwubi_f, 0);
 }
 
 TEST_F(StoreTest, EightBitKeysWithLastChoiceBytes) {
@@ -77,7 +75,7 @@ TEST_F(StoreTest, TwoLetterSuitability) {
         SCOPED_TRACE(key);
         SetUp();
         store(key);
-        EXPECT_EQ(G.nwubi_f, flag);
+        EXPECT_EQ(compiler.nwubi_f, flag);
     }
 }
 
@@ -102,13 +100,13 @@ TEST_F(StoreTest, BadKeysAreRefusedBeforeEmptyValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         SetUp();
-        G.options = c.options;
+        compiler.options = c.options;
         EXPECT_EQ(store(c.field, c.value), 0);
         EXPECT_EQ(err.text(), c.message);
-        EXPECT_EQ(G.ETI, 0);
-        EXPECT_EQ(G.EPI, 0);
-        EXPECT_EQ(G.lval_count, 0);
-        EXPECT_EQ(G.rval_compr, 0);
+        EXPECT_EQ(compiler.ETI, 0);
+        EXPECT_EQ(compiler.EPI, 0);
+        EXPECT_EQ(compiler.lval_count, 0);
+        EXPECT_EQ(compiler.rval_compr, 0);
     }
 }
 
@@ -122,11 +120,11 @@ TEST_F(StoreTest, EmptyAlternativeChangesNoEarlierRecord) {
     for (std::uint8_t b : hex("63 E4 02 B0 A1 C0 C1"))
         want.push_back(b);
     EXPECT_EQ(buf(), want);
-    EXPECT_EQ(G.EPI, 2);
+    EXPECT_EQ(compiler.EPI, 2);
 }
 
 TEST_F(StoreTest, EmptyEightBitKeyIsJustTheEndMark) {
-    G.options = 8;
+    compiler.options = 8;
     ASSERT_EQ(store("|a"), 1);
     EXPECT_EQ(buf(), hex("FF 02 B0 A1 C0 C1 61 FF FA 01 00"));
 }
@@ -134,20 +132,20 @@ TEST_F(StoreTest, EmptyEightBitKeyIsJustTheEndMark) {
 TEST_F(StoreTest, RefusedFirstAlternativeStopsTheLine) {
     EXPECT_EQ(store("\\/a|bc|de"), 0);
     EXPECT_EQ(err.text(), "ERROR: Bad entry (invalid char?): /a\n");
-    EXPECT_EQ(G.EPI, 0);
+    EXPECT_EQ(compiler.EPI, 0);
 }
 
 TEST_F(StoreTest, BufferLimitIsExact) {
     // Key ab and the plain value 01 B0 A1 make a record of 5 bytes; abc one of 6.
-    G.ETI = lex::kBufSize - 5;
+    compiler.ETI = lex::kBufSize - 5;
     EXPECT_EQ(store("ab", "\xB0\xA1"), 1);
-    EXPECT_EQ(G.ETI, lex::kBufSize);
-    G.ETI = lex::kBufSize - 5;
-    G.EPI = 0;
+    EXPECT_EQ(compiler.ETI, lex::kBufSize);
+    compiler.ETI = lex::kBufSize - 5;
+    compiler.EPI = 0;
     EXPECT_EQ(store("abc", "\xB0\xA1"), 0);
     EXPECT_EQ(err.text(), "ERROR: Entry Buffer overflow at entry abc (65515)\n");
-    EXPECT_EQ(G.ETI, lex::kBufSize - 5);
-    EXPECT_EQ(G.EPI, 0);
+    EXPECT_EQ(compiler.ETI, lex::kBufSize - 5);
+    EXPECT_EQ(compiler.EPI, 0);
 }
 
 TEST_F(StoreTest, LongRecordNearTheEndDoesNotWrap) {
@@ -155,16 +153,16 @@ TEST_F(StoreTest, LongRecordNearTheEndDoesNotWrap) {
     std::string value;
     for (int i = 0; i < 300; i++)
         value += i % 2 ? "\xB1\xA1" : "\xB0\xA1";
-    G.options = 4;
-    G.ETI = 65400;
+    compiler.options = 4;
+    compiler.ETI = 65400;
     EXPECT_EQ(store("ab", value), 0);
     EXPECT_EQ(err.text(), "ERROR: Entry Buffer overflow at entry ab (65400)\n");
 }
 
 TEST_F(StoreTest, EntryLimitIsExact) {
-    G.EPI = lex::kMaxEntries - 1;
+    compiler.EPI = lex::kMaxEntries - 1;
     EXPECT_EQ(store("ab"), 1);
-    EXPECT_EQ(G.EPI, lex::kMaxEntries);
+    EXPECT_EQ(compiler.EPI, lex::kMaxEntries);
     EXPECT_EQ(store("cd"), 0);
     EXPECT_EQ(err.text(), "ERROR: Max Entry Exceeded at entry cd (15000)\n");
 }
@@ -176,10 +174,10 @@ TEST_F(StoreTest, ValuesTheirFormCannotHoldAreRefused) {
     EXPECT_EQ(store("ab", codes), 0);
     EXPECT_EQ(err.text(), "ERROR: Rvalue too long for its form at entry: ab\n");
     SetUp();
-    G.options = 2;
+    compiler.options = 2;
     EXPECT_EQ(store("ab", "\xB0\x80\xC1"), 0);
     EXPECT_EQ(err.text(), "ERROR: Rvalue byte 80 not allowed in 7-bit form at entry: ab\n");
-    EXPECT_EQ(G.ETI, 0);
+    EXPECT_EQ(compiler.ETI, 0);
 }
 
 TEST_F(StoreTest, LastChoiceByteFollowsTheHeaderFlag) {
@@ -187,18 +185,18 @@ TEST_F(StoreTest, LastChoiceByteFollowsTheHeaderFlag) {
     ASSERT_EQ(read_source("last_choice = 1\nlast_choice = 0\nENTRY_BEGIN:\n"
                           "a = \xB0\xA1\nb = \xB0\xA1 1\nc = \xB0\xA1 0\nd = \xB0\xA1 258\n"),
               lex::kCompile);
-    EXPECT_EQ(G.lchoice_f, 0);
-    EXPECT_TRUE(G.header.bit_flags & lex::kLastChoiceFlag);
+    EXPECT_EQ(compiler.lchoice_f, 0);
+    EXPECT_TRUE(compiler.header.bit_flags & lex::kLastChoiceFlag);
     EXPECT_EQ(buf(), hex("E1 00 01 B0 A1 E2 00 01 B0 A1 E3 FF 01 B0 A1 E4 01 01 B0 A1"));
 }
 
 TEST_F(StoreTest, CountsGrowForEveryRecordOfALine) {
     // A value of one code with an odd byte: rl 1, rh 2, rc 5, so compr adds 3 + 1.
     ASSERT_EQ(store("a|b|c", "\xB0\xA1x"), 1);
-    EXPECT_EQ(G.rval_lowbit, 3);
-    EXPECT_EQ(G.rval_highbit, 6);
-    EXPECT_EQ(G.rval_compr, 12);
-    EXPECT_EQ(G.lval_count, 3);
+    EXPECT_EQ(compiler.rval_lowbit, 3);
+    EXPECT_EQ(compiler.rval_highbit, 6);
+    EXPECT_EQ(compiler.rval_compr, 12);
+    EXPECT_EQ(compiler.lval_count, 3);
 }
 
 } // namespace

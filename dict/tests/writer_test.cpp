@@ -7,18 +7,16 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 class WriterTest : public DictTest {
   protected:
     // Compiles `source` the way the driver does, into a file in a scratch folder.
     int compile(const std::string& source, const std::string& name = "out.dic") {
         path = dir.file(name);
-        G.outfilename = path.c_str();
+        output_to(path);
         EXPECT_EQ(read_source(source), lex::kCompile);
-        lex::sort_entries();
-        lex::fill_headers();
-        return lex::output_binary();
+        lex::sort_entries(compiler);
+        lex::fill_headers(compiler);
+        return lex::output_binary(compiler);
     }
     testsupport::TempDir dir;
     std::string path;
@@ -56,25 +54,26 @@ TEST_F(WriterTest, IndexPointsIntoTheDataArea) {
                       "m = \xC4\xE3\n"),
               lex::kWritten);
     std::string file = read_all(path);
-    ASSERT_EQ(file.size(), 48 + 32 + 2 * G.EPI + G.ETI);
+    ASSERT_EQ(file.size(), 48 + 32 + 2 * compiler.EPI + compiler.ETI);
     // The data area is BUF, and every index slot + data_start + 48 is its entry's position.
-    EXPECT_EQ(file.substr(80 + 2 * G.EPI), str(buf()));
-    for (int i = 0; i < G.EPI; i++) {
+    EXPECT_EQ(file.substr(80 + 2 * compiler.EPI), str(buf()));
+    for (int i = 0; i < compiler.EPI; i++) {
         std::uint16_t slot = static_cast<std::uint8_t>(file[80 + 2 * i]) |
                              static_cast<std::uint8_t>(file[81 + 2 * i]) << 8;
-        EXPECT_EQ(file.compare(48 + G.header.data_start + slot, 2,
-                               reinterpret_cast<const char*>(G.BUF.data() + G.EP[i]), 2),
+        EXPECT_EQ(file.compare(48 + compiler.header.data_start + slot, 2,
+                               reinterpret_cast<const char*>(compiler.BUF.data() + compiler.EP[i]),
+                               2),
                   0);
     }
 }
 
 TEST_F(WriterTest, FullDictionarySizeExceeds16Bits) {
-    G.EPI = 15000;
-    G.ETI = 60000;
-    lex::fill_headers();
-    EXPECT_EQ(G.header.entry_cnt, 15000);
-    EXPECT_EQ(G.header.data_start, 30032);
-    EXPECT_EQ(G.header.nextdict_ptr, 90032);
+    compiler.EPI = 15000;
+    compiler.ETI = 60000;
+    lex::fill_headers(compiler);
+    EXPECT_EQ(compiler.header.entry_cnt, 15000);
+    EXPECT_EQ(compiler.header.data_start, 30032);
+    EXPECT_EQ(compiler.header.nextdict_ptr, 90032);
 }
 
 TEST_F(WriterTest, OutputInAMissingFolder) {
@@ -83,10 +82,10 @@ TEST_F(WriterTest, OutputInAMissingFolder) {
 }
 
 TEST_F(WriterTest, WriteErrorIsReported) {
-    G.outfilename = "/dev/full";
+    output_to("/dev/full");
     ASSERT_EQ(read_source("ENTRY_BEGIN:\na = \xB0\xA1\n"), lex::kCompile);
-    lex::fill_headers();
-    EXPECT_EQ(lex::output_binary(), lex::kNotWritten);
+    lex::fill_headers(compiler);
+    EXPECT_EQ(lex::output_binary(compiler), lex::kNotWritten);
     EXPECT_EQ(err.text(), "ERROR: Could not write output file: /dev/full\n");
 }
 

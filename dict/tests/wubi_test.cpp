@@ -15,8 +15,6 @@
 namespace lextest {
 namespace {
 
-using lex::G;
-
 // `n` codes B0A1, B0A1, ... as a value field.
 std::string codes(int n) {
     std::string v;
@@ -29,21 +27,23 @@ class WubiTest : public DictTest {
   protected:
     // Compiles `source` as the driver does, into a file in a scratch folder.
     int compile(const std::string& source) {
-        G.outfilename = path.c_str();
+        output_to(path);
         EXPECT_EQ(read_source(source), lex::kCompile);
-        lex::sort_entries();
-        lex::fill_headers();
-        return lex::output_binary();
+        lex::sort_entries(compiler);
+        lex::fill_headers(compiler);
+        return lex::output_binary(compiler);
     }
-    Bytes stream() const { return Bytes(G.wubi_entr.begin(), G.wubi_entr.begin() + G.WBP); }
+    Bytes stream() const {
+        return Bytes(compiler.wubi_entr.begin(), compiler.wubi_entr.begin() + compiler.WBP);
+    }
     // The cells that are not 0, as "row,column=offset" in table order.
     std::string cells() const {
         std::string s;
         for (int r = 0; r < lex::kWubiRows; r++)
             for (int c = 0; c < lex::kWubiCols; c++)
-                if (G.wubi_tree[r][c] != 0)
+                if (compiler.wubi_tree[r][c] != 0)
                     s += std::to_string(r) + "," + std::to_string(c) + "=" +
-                         std::to_string(G.wubi_tree[r][c]) + " ";
+                         std::to_string(compiler.wubi_tree[r][c]) + " ";
         return s;
     }
     void write_file_bytes(const std::string& bytes) const {
@@ -57,7 +57,7 @@ TEST_F(WubiTest, NoEntries) {
     ASSERT_EQ(compile("format_options = 1\n"), lex::kWritten);
     EXPECT_EQ(stream(), hex("FF FF"));
     EXPECT_EQ(cells(), "");
-    EXPECT_EQ(G.header.nextdict_ptr, 1438);
+    EXPECT_EQ(compiler.header.nextdict_ptr, 1438);
     std::string want =
         str(hex(std::string(kFileHeader) + "  9E 05 00 00  20 00  00 00  9C 05  00 00 00 00 00 01"
                                            "  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00")) +
@@ -70,7 +70,7 @@ TEST_F(WubiTest, OneEntry) {
     ASSERT_EQ(compile("format_options = 1\nENTRY_BEGIN:\na = \xB0\xA1\n"), lex::kWritten);
     EXPECT_EQ(stream(), hex("FF 80 01 B0 A1 FF FF"));
     EXPECT_EQ(cells(), "0,0=1 ");
-    EXPECT_EQ(G.header.nextdict_ptr, 1443);
+    EXPECT_EQ(compiler.header.nextdict_ptr, 1443);
     std::string tree(1404, '\0');
     tree[0] = 1;
     std::string want =
@@ -98,7 +98,7 @@ TEST_F(WubiTest, FirstAndLastCellsOfARow) {
     // Cell (25, 26) is the last of the table.
     EXPECT_EQ(cells(), "25,0=1 25,1=6 25,26=11 ");
     std::string file = read_all(path);
-    EXPECT_EQ(file.size(), 1484u + G.WBP);
+    EXPECT_EQ(file.size(), 1484u + compiler.WBP);
     EXPECT_EQ(file.substr(80 + 2 * (25 * 27 + 26), 2), std::string("\x0B\x00", 2));
     EXPECT_EQ(file.substr(1484), str(stream()));
 }
@@ -115,7 +115,7 @@ TEST_F(WubiTest, EveryCellInTableOrder) {
     ASSERT_EQ(s.size(), 1 + 702 * 5 + 1u);
     for (int r = 0; r < 26; r++) {
         for (int c = 0; c < 27; c++) {
-            std::uint16_t at = G.wubi_tree[r][c];
+            std::uint16_t at = compiler.wubi_tree[r][c];
             ASSERT_EQ(at, 1 + (r * 27 + c) * 5);
             EXPECT_EQ(Bytes(s.begin() + at, s.begin() + at + 5),
                       (Bytes{0x80, 0x01, 0xB0, static_cast<std::uint8_t>(0xA1 + c), 0xFF}));
@@ -125,7 +125,12 @@ TEST_F(WubiTest, EveryCellInTableOrder) {
 
 TEST_F(WubiTest, IncompatibleKeysWriteNothing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1a", "1a"}, {"Ab", "Ab"}, {"A", "A"}, {"aB", "aB"}, {"a1", "a1"}, {"a\\|b", "a|b"},
+        {"1a", "1a"},
+        {"Ab", "Ab"},
+        {"A", "A"},
+        {"aB", "aB"},
+        {"a1", "a1"},
+        {"a\\|b", "a|b"},
         // the tail of ab and 7F would be FF, the byte that ends a group
         {"ab\x7F", "ab\x7F"},
     };
@@ -231,8 +236,8 @@ TEST_F(WubiTest, StreamLimit) {
         big += "a = " + codes(247) + "\n";
     ASSERT_EQ(compile("format_options = 1\nENTRY_BEGIN:\n" + big + "b = " + codes(5) + "\n"),
               lex::kWritten);
-    EXPECT_EQ(G.WBP, 64000);
-    EXPECT_EQ(G.header.nextdict_ptr, 65436);
+    EXPECT_EQ(compiler.WBP, 64000);
+    EXPECT_EQ(compiler.header.nextdict_ptr, 65436);
     EXPECT_EQ(read_all(path).size(), 1484u + 64000);
     EXPECT_EQ(err.text(), "");
 
@@ -253,8 +258,8 @@ TEST_F(WubiTest, ReferencesCanOverflowTheStream) {
     for (int i = 0; i < 10; i++)
         lines += "aa|ab|ac|ad|ae|af|ag|ah|ai|aj|ak|al|am = " + codes(247) + "\n";
     EXPECT_EQ(compile("format_options = 1\nENTRY_BEGIN:\n" + lines), lex::kRefused);
-    EXPECT_LT(G.ETI, 6000);
-    EXPECT_LE(G.WBP, lex::kWubiStreamSize);
+    EXPECT_LT(compiler.ETI, 6000);
+    EXPECT_LE(compiler.WBP, lex::kWubiStreamSize);
     EXPECT_NE(err.text().find("ERROR: Dictionary too large for format 01"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -277,7 +282,7 @@ class WubiListingTest : public WubiTest {
         EXPECT_EQ(compile(source), lex::kWritten);
         out.clear();
         err.clear();
-        lex::print_wubi_entries();
+        lex::print_wubi_entries(compiler);
         return {out.text(), err.text()};
     }
 };
@@ -340,7 +345,7 @@ TEST_F(WubiListingTest, SameAsThePlainListing) {
         }
         auto [text, cell_counts] = listing(source);
         out.clear();
-        lex::print_entries();
+        lex::print_entries(compiler);
         EXPECT_EQ(text, out.text());
         EXPECT_EQ(cell_counts.size(), 26u * (27 * 3 + 1));
     }
@@ -354,13 +359,13 @@ TEST_F(WubiListingTest, StaysInsideTheStream) {
     tree[1] = 50; // aa: past the end
     tree[27] = 6; // bc: E3 03 C0 C1, the count past the end, no FF
     const Bytes s = hex("FF 80 01 B0 A1 FF E3 03 C0 C1");
-    lex::print_wubi_entries(tree, s);
+    lex::print_wubi_entries(compiler, tree, s);
     EXPECT_EQ(out.text(), "a\t = \xB0\xA1\nbc\t = \xC0\xC1\n");
     EXPECT_EQ(err.text(), counts({{0, 0, 1}, {1, 0, 1}}));
 
     out.clear();
     err.clear();
-    lex::print_wubi_entries(std::span(tree, 2), s);
+    lex::print_wubi_entries(compiler, std::span(tree, 2), s);
     EXPECT_EQ(out.text(), "a\t = \xB0\xA1\n");
     EXPECT_EQ(err.text(), counts({{0, 0, 1}}));
 }

@@ -12,7 +12,7 @@ class ListingTest : public lextest::DictTest {
         lexdump::ReadResult r = read(file);
         EXPECT_TRUE(r.ok) << r.error;
         out.clear();
-        lexdump::print_listing(r.dict);
+        lexdump::print_listing(r.dict, out.file(), err.file());
         return out.text();
     }
 };

@@ -218,8 +218,8 @@ class RoundTripTest : public lextest::DictTest {
         ASSERT_TRUE(r.ok) << r.error;
         lexdump::SourceResult s = lexdump::write_source(r.dict);
         ASSERT_TRUE(s.ok) << s.error;
-        lexdump::Compiled again = lexdump::compile_source(s.text);
-        ASSERT_TRUE(again.ok) << again.messages;
+        lex::Compiled again = lex::compile_source(s.text);
+        ASSERT_TRUE(again.written) << again.err;
         EXPECT_EQ(again.bytes, file) << s.text;
         lexdump::ReadResult r2 = read(again.bytes);
         ASSERT_TRUE(r2.ok) << r2.error;
@@ -306,7 +306,7 @@ TEST_F(RoundTripTest, ChangedFilesNeverGetAWrongSource) {
             lexdump::ReadResult r = read(f);
             if (!r.ok)
                 continue;
-            lexdump::print_listing(r.dict);
+            lexdump::print_listing(r.dict, out.file(), err.file());
             out.clear();
             lexdump::SourceResult s = lexdump::write_source(r.dict);
             if (s.ok) {

@@ -3,7 +3,9 @@
 #include "dump_fixture.h"
 #include "source_writer.h"
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace dumptest {
 namespace {
@@ -290,15 +292,21 @@ TEST_F(SourceWriterTest, LongestLine) {
     EXPECT_NE(source.find("\nab = " + value + "\n"), std::string::npos);
 }
 
-TEST_F(SourceWriterTest, LeavesTheCompilerStateAsAFreshRun) {
-    Bytes file = compiled("format_options = 4\nENTRY_BEGIN:\na = \xB0\xA1\n");
+TEST_F(SourceWriterTest, TheEncodersTrialRunsPrintNothing) {
+    Bytes file = compiled("format_options = 4\nENTRY_BEGIN:\na = \xB0\xA1\nl * \xB0\xA1\n");
+    // Standard error goes to a file while the writer tries the LB_List value.
+    std::fflush(stderr);
+    std::FILE* said = std::tmpfile();
+    ASSERT_NE(said, nullptr);
+    const int saved = dup(2);
+    ASSERT_EQ(dup2(fileno(said), 2), 2);
     lexdump::SourceResult s = source_of(file);
-    ASSERT_TRUE(s.ok);
-    EXPECT_EQ(lex::G.EPI, 0);
-    EXPECT_EQ(lex::G.ETI, 0);
-    EXPECT_EQ(lex::G.options, 0);
-    EXPECT_EQ(err.text(), "") << "the encoder's trial runs print nothing";
-    EXPECT_EQ(lex::G.out, out.file());
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(std::ftell(said), 0) << "the LB_List line was tried in silence";
+    std::fclose(said);
 }
 
 } // namespace
