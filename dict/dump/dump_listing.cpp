@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace lexdump {
@@ -134,6 +136,19 @@ void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err) {
         print_table(out, d);
         break;
     }
+}
+
+std::string listing_of(const Dictionary& d, std::FILE* err) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    if (out == nullptr)
+        throw std::bad_alloc();
+    print_listing(d, out, err);
+    std::fclose(out);
+    std::string listing(text, size);
+    std::free(text);
+    return listing;
 }
 
 } // namespace lexdump

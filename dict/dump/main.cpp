@@ -48,11 +48,17 @@ bool read_file(const char* name, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-// Every write of the listing or the source, its flush and its close: a failure is one line
-// and status 1. The cell counts of a two-letter listing on standard error count too.
-int finish() {
-    if (!host::close_stream(stdout)) {
-        std::fprintf(stderr, "ERROR: Could not write output: %s\n", std::strerror(errno));
+// Writes the listing or the source: a failed write, flush or close is one line and status 1.
+// The cell counts of a two-letter listing on standard error count too.
+int write_output(const std::string& text) {
+    bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    int reason = errno;
+    if (!host::close_stream(stdout) && ok) {
+        ok = false;
+        reason = errno;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "ERROR: Could not write output: %s\n", std::strerror(reason));
         return 1;
     }
     return std::fflush(stderr) == 0 && !std::ferror(stderr) ? 0 : 1;
@@ -76,14 +82,12 @@ int main(int argc, char** argv) {
     if (!r.ok)
         return error(name, "damaged or not a dictionary file: " + r.error);
     if (!source) {
-        lexdump::print_listing(r.dict, stdout, stderr);
-        return finish();
+        return write_output(lexdump::listing_of(r.dict, stderr));
     }
     lexdump::SourceResult s = lexdump::write_source(r.dict);
     if (!s.ok)
         return error(name, "no source can express it: " + s.error);
     if (std::string differs = lexdump::check_round_trip(s.text, bytes); !differs.empty())
         return error(name, "no source written: " + differs);
-    std::fwrite(s.text.data(), 1, s.text.size(), stdout);
-    return finish();
+    return write_output(s.text);
 }

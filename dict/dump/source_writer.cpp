@@ -412,6 +412,13 @@ bool write_plain(Writing& w) {
 // source order, and a shared value goes into the stream as the value itself. The lines
 // must fit the compiler's store, which holds whole keys.
 bool write_two_letter(Writing& w) {
+    // The stream carries seven-bit key tails only; the compiler refuses every entry of a
+    // dictionary with eight-bit keys for this layout, and writes such a file only empty.
+    if ((w.d.header.format_options & lex::kEightBitKeys) && !w.d.entries.empty())
+        return fail(w,
+                    "format %02d asks for eight-bit keys, which the two-letter layout cannot "
+                    "carry, and the stream holds %zu entries",
+                    w.d.header.format_options, w.d.entries.size());
     std::size_t store = 0;
     for (std::size_t i = 0; i < w.d.entries.size(); i++) {
         const Entry& e = w.d.entries[i];

@@ -110,6 +110,19 @@ TEST_F(ListingTest, TwoLetterLayout) {
     EXPECT_EQ(err.text(), counts);
 }
 
+// Format 09 asks for eight-bit keys, which the stream cannot carry and the compiler never
+// writes with entries; the listing shows the entries as the stream lays them out.
+TEST_F(ListingTest, TwoLetterLayoutWithTheEightBitKeyFlag) {
+    Bytes file = two_letter_file("format_options = 9\n", {{2, 1}}, 2,
+                                 hex("FF 80 01 C0 C1 E3 01 B0 A1 FF FF"));
+    std::string text = listing(file);
+    EXPECT_NE(text.find("file:            two-letter layout, format 09, 2 entries, stream 11 "
+                        "bytes\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n\nab\t = \xC0\xC1\nabc\t = \xB0\xA1\n"), std::string::npos) << text;
+}
+
 TEST_F(ListingTest, DirectTranslationTable) {
     Bytes file =
         table_file("dictionary_name = DT\n", hex("61 03 00 78 79 7A 5C 01 00 71 62 00 00 00 00"));

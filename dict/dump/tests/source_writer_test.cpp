@@ -139,6 +139,8 @@ TEST_F(SourceWriterTest, TwoLetterLayout) {
          "ab = \xB0\xA1\nab = \xB0\xA2\nab\\|x = \xC0\xC1\n"},
         // bit 2 with plain values only: each must stay plain
         {"format_options = 5\n", "ab = \xB0\xA1\xB0\xA2\n", "ab = \xB0\xA1\xB0\xA2\n"},
+        // eight-bit keys: the compiler writes the layout only without entries
+        {"format_options = 9\n", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -270,6 +272,10 @@ TEST_F(SourceWriterTest, WhatNoSourceCanExpress) {
                          hex("FF 80 03 B0 A1 B0 A2 B0 A3 FF FF")),
          "the compiler would store the value of the entry \"ab\" at stream offset 1 "
          "compressed"},
+        {"eight-bit keys in the two-letter layout",
+         two_letter_file("format_options = 9\n", {{2, 1}}, 1, hex("FF 80 01 C0 C1 FF FF")),
+         "format 09 asks for eight-bit keys, which the two-letter layout cannot carry, and the "
+         "stream holds 1 entries"},
         {"more than the store holds", wide_stream(),
          "one line per entry, the entries take 66000 bytes of the compiler's store, more than "
          "its 65520"},
