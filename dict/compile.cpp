@@ -1,11 +1,11 @@
 // The compile's steps in the order lexforge makes them, and a compile into memory.
 #include "compile.h"
 
-#include "order.h"
-#include "reader.h"
-#include "sink.h"
-#include "store.h"
-#include "writer.h"
+#include "layouts/sink.h"
+#include "layouts/writer.h"
+#include "source/reader.h"
+#include "store/order.h"
+#include "store/store.h"
 
 #include <cstdlib>
 #include <new>

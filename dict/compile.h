@@ -5,7 +5,7 @@
 #pragma once
 
 #include "compiler.h"
-#include "report.h"
+#include "report/report.h"
 
 #include <cstdint>
 #include <cstdio>

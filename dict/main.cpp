@@ -4,9 +4,9 @@
 // field, 0 after a direct-translation run that wrote its table.
 // The shell of the compiler: the command line, the files and the standard streams.
 #include "compile.h"
-#include "file_sink.h"
+#include "layouts/file_sink.h"
 #include "print_stat.h"
-#include "store.h"
+#include "store/store.h"
 
 #include "close_stream.h"
 #include "same_file.h"

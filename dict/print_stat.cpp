@@ -4,7 +4,7 @@
 
 #include "dos/boot.h"
 #include "dosfn.h"
-#include "report.h"
+#include "report/report.h"
 
 namespace lex {
 

@@ -1,10 +1,10 @@
 // Prints what a dictionary file holds: one line per header setting, an empty line, then
 // the entries.
-#include "dump_listing.h"
+#include "dump/dump_listing.h"
 
-#include "listing.h"
-#include "load_image.h"
-#include "shown.h"
+#include "dump/load_image.h"
+#include "dump/shown.h"
+#include "report/listing.h"
 
 #include <algorithm>
 #include <cstdio>

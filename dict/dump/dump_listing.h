@@ -2,7 +2,7 @@
 // the compiler's listing routines.
 #pragma once
 
-#include "image.h"
+#include "dump/image.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // A compiler's record filled from a read dictionary.
-#include "load_image.h"
+#include "dump/load_image.h"
 
-#include "store.h"
+#include "store/store.h"
 
 #include <algorithm>
 

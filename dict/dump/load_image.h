@@ -2,7 +2,7 @@
 // routines (the listings, the entry order) work on it as on a dictionary just compiled.
 #pragma once
 
-#include "image.h"
+#include "dump/image.h"
 
 #include "compiler.h"
 

@@ -2,10 +2,10 @@
 //   lexdump FILE            lists its header settings and every entry
 //   lexdump --source FILE   writes a source the compiler turns back into FILE, byte for byte
 // Exit status 0, or 1 after one "ERROR: " line on standard error.
-#include "dump_listing.h"
-#include "read_image.h"
-#include "rebuild.h"
-#include "source_writer.h"
+#include "dump/dump_listing.h"
+#include "dump/read_image.h"
+#include "dump/rebuild.h"
+#include "dump/source_writer.h"
 
 #include "close_stream.h"
 #include "std_fds.h"

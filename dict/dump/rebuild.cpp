@@ -1,6 +1,6 @@
 // Compiles a source text in memory, as the compiler's driver does, and compares the file it
 // gives with another.
-#include "rebuild.h"
+#include "dump/rebuild.h"
 
 #include "compile.h"
 

@@ -6,15 +6,15 @@
 //                      the format number selects, the last-choice numbers
 //   index              the entry order, which follows from the data area
 // The writer checks each of these and says which one a source cannot give.
-#include "source_writer.h"
+#include "dump/source_writer.h"
 
-#include "encode.h"
+#include "dump/load_image.h"
+#include "dump/shown.h"
 #include "file_layout.h"
-#include "load_image.h"
-#include "order.h"
-#include "shown.h"
-#include "store.h"
-#include "writer.h"
+#include "layouts/writer.h"
+#include "store/order.h"
+#include "store/store.h"
+#include "values/encode.h"
 
 #include <algorithm>
 #include <cstdarg>

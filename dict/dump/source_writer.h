@@ -3,7 +3,7 @@
 // what that is.
 #pragma once
 
-#include "image.h"
+#include "dump/image.h"
 
 #include <string>
 

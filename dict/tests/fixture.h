@@ -5,9 +5,9 @@
 
 #include "capture.h"
 #include "compiler.h"
-#include "file_sink.h"
-#include "reader.h"
-#include "store.h"
+#include "layouts/file_sink.h"
+#include "source/reader.h"
+#include "store/store.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "compile.h"
+#include "dump/read_image.h"
+#include "dump/rebuild.h"
 #include "fixture.h"
-#include "read_image.h"
-#include "rebuild.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The listing: the header settings, then the entries as the compiler's listing routines
 // print them.
+#include "dump/dump_listing.h"
 #include "dump_fixture.h"
-#include "dump_listing.h"
 
 namespace dumptest {
 namespace {
