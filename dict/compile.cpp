@@ -3,11 +3,11 @@
 
 #include "layouts/sink.h"
 #include "layouts/writer.h"
+#include "memory_stream.h"
 #include "source/reader.h"
 #include "store/order.h"
 #include "store/store.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace lex {
@@ -25,33 +25,6 @@ int compile(Compiler& c, const PrintStat& print_stat) {
 }
 
 namespace {
-
-// A stream whose bytes end up in a string.
-class MemoryStream {
-  public:
-    MemoryStream() : f_(open_memstream(&text_, &size_)) {
-        if (f_ == nullptr)
-            throw std::bad_alloc();
-    }
-    ~MemoryStream() {
-        if (f_ != nullptr)
-            std::fclose(f_);
-        std::free(text_);
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    std::FILE* file() const { return f_; }
-    std::string take() {
-        std::fclose(f_);
-        f_ = nullptr;
-        return std::string(text_, size_);
-    }
-
-  private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* f_;
-};
 
 std::string first_error(const std::string& err) {
     const std::size_t at = err.rfind("ERROR: ", 0) == 0 ? 0 : err.find("\nERROR: ");
@@ -83,8 +56,8 @@ Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
     c.sink = nullptr;
     c.out = nullptr;
     c.err = nullptr;
-    r.out = out.take();
-    r.err = err.take();
+    r.out = out.text();
+    r.err = err.text();
     r.written = sink.committed();
     if (r.written)
         r.bytes = sink.bytes();

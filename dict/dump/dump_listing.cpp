@@ -4,13 +4,12 @@
 
 #include "dump/load_image.h"
 #include "dump/shown.h"
+#include "memory_stream.h"
 #include "report/listing.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
 
 namespace lexdump {
@@ -139,16 +138,9 @@ void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err) {
 }
 
 std::string listing_of(const Dictionary& d, std::FILE* err) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    if (out == nullptr)
-        throw std::bad_alloc();
-    print_listing(d, out, err);
-    std::fclose(out);
-    std::string listing(text, size);
-    std::free(text);
-    return listing;
+    lex::MemoryStream out;
+    print_listing(d, out.file(), err);
+    return out.text();
 }
 
 } // namespace lexdump

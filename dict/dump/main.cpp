@@ -8,6 +8,7 @@
 #include "dump/source_writer.h"
 
 #include "close_stream.h"
+#include "same_file.h"
 #include "std_fds.h"
 
 #include <cerrno>
@@ -29,6 +30,12 @@ bool read_file(const char* name, std::vector<std::uint8_t>& bytes) {
     std::FILE* f = std::fopen(name, "rb");
     if (f == nullptr) {
         std::fprintf(stderr, "ERROR: Could not open dictionary file: %s\n", name);
+        return false;
+    }
+    // Written to, the dictionary would be damaged by its own listing or source.
+    if (host::is_regular(fileno(f)) && host::same_file(fileno(f), 1)) {
+        std::fclose(f);
+        error(name, "standard output is this file; nothing written");
         return false;
     }
     bytes.resize(lexdump::kMaxFileSize + 1);

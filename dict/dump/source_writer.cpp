@@ -10,8 +10,10 @@
 
 #include "dump/load_image.h"
 #include "dump/shown.h"
+#include "dump/value_codes.h"
 #include "file_layout.h"
 #include "layouts/writer.h"
+#include "memory_stream.h"
 #include "store/order.h"
 #include "store/store.h"
 #include "values/encode.h"
@@ -19,9 +21,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
 
 namespace lexdump {
@@ -211,49 +211,12 @@ bool write_key_field(Writing& w, const std::vector<const Entry*>& keys, std::str
 
 // Values
 
-// The codes of a compressed value, as the listing prints them; stops once they are
-// longer than any line.
-std::string decompressed(const Dictionary& d, const Entry& e) {
-    std::string codes;
-    std::size_t p = e.value_at + 1;
-    while (d.body[p] != lex::kFormCompressedEnd && codes.size() <= kMaxLine) {
-        const std::uint8_t c = d.body[p++];
-        if (c & 0x80) {
-            for (int i = 0; i < (c & 0x7F); i++) {
-                codes += static_cast<char>(d.body[p]);
-                codes += static_cast<char>(static_cast<std::uint8_t>(d.body[p + 1] + i));
-            }
-            p += 2;
-        } else {
-            codes += body_bytes(d, p, 2 * std::size_t{c});
-            p += 2 * std::size_t{c};
-        }
-    }
-    return codes;
-}
-
-// The value field that gives the value, before the compiler's encoder has had its say.
+// The value field that gives the value, before the compiler's encoder has had its say; a
+// compressed value stops once its codes are longer than any line.
 std::string value_field(const Dictionary& d, const Entry& e) {
-    const std::uint8_t* v = d.body.data() + e.value_at;
-    switch (e.form) {
-    case Form::plain:
-        return std::string(body_bytes(d, e.value_at + 1, e.value_len - 1));
-    case Form::list:
-        return std::string(body_bytes(d, e.value_at + 2, e.value_len - 2));
-    case Form::compressed:
-        return decompressed(d, e);
-    case Form::seven_bit: {
-        // The form keeps bits 0 to 6; Chinese text has bit 7 set on every byte.
-        std::string field;
-        for (std::size_t i = 0; i < e.value_len; i++)
-            field += static_cast<char>(v[i] | 0x80);
-        return field;
-    }
-    case Form::reference:
-    case Form::text:
-        break;
-    }
-    return {};
+    if (e.form == Form::reference || e.form == Form::text)
+        return {};
+    return value_codes(d, e, kMaxLine);
 }
 
 // Whether the compiler's encoder turns `field` into exactly the value the entry holds.
@@ -467,14 +430,10 @@ bool write_table(Writing& w) {
 SourceResult write_source(const Dictionary& d) {
     // The encoder reports LB_List values; here it only tries them, and its messages go
     // nowhere.
-    char* said = nullptr;
-    std::size_t said_size = 0;
-    std::FILE* nowhere = open_memstream(&said, &said_size);
-    if (nowhere == nullptr)
-        throw std::bad_alloc();
+    lex::MemoryStream nowhere;
     lex::Compiler c;
-    c.out = nowhere;
-    c.err = nowhere;
+    c.out = nowhere.file();
+    c.err = nowhere.file();
     lex::alloc_store(c);
     Writing w{d, c, {}, {}};
     char kind[96];
@@ -492,8 +451,6 @@ SourceResult write_source(const Dictionary& d) {
         ok = write_table(w);
     else if (ok)
         ok = write_two_letter(w);
-    std::fclose(nowhere);
-    std::free(said);
     SourceResult r;
     r.ok = ok;
     if (ok)

@@ -4,6 +4,7 @@
 #include "compile.h"
 
 #include "run_program.h"
+#include "sources.h"
 #include "temp_dir.h"
 
 #include <filesystem>
@@ -58,13 +59,7 @@ Outcome library_run(const std::string& source) {
 
 std::vector<std::string> sources() {
     const std::string samples = std::string(KIROS_SOURCE_DIR) + "/samples/dict/";
-    std::string largest = "format_options = 4\nENTRY_BEGIN:\n";
-    for (int i = 0; i < 15000; i++) {
-        std::string key(1, static_cast<char>('a' + i % 26));
-        if (i >= 9500)
-            key += static_cast<char>('a' + i / 26 % 26);
-        largest += key + " = \xB0" + static_cast<char>(0xA1 + i % 94) + "\n";
-    }
+    const std::string largest = lextest::largest_source("format_options = 4\n");
     return {
         read_file(samples + "phrases.src"),
         read_file(samples + "wubi.src"),

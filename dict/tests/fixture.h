@@ -3,9 +3,9 @@
 // files read back.
 #pragma once
 
-#include "capture.h"
 #include "compiler.h"
 #include "layouts/file_sink.h"
+#include "memory_stream.h"
 #include "source/reader.h"
 #include "store/store.h"
 
@@ -92,8 +92,8 @@ class DictTest : public ::testing::Test {
     lex::Compiler compiler;
     std::string output_name;
     std::unique_ptr<lex::FileSink> sink;
-    Capture out;
-    Capture err;
+    lex::MemoryStream out;
+    lex::MemoryStream err;
 };
 
 } // namespace lextest

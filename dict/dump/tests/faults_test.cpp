@@ -104,4 +104,19 @@ TEST_F(LexdumpFaults, ClosedStandardDescriptors) {
     }
 }
 
+// Standard output appended to the dictionary itself would damage it: nothing is written.
+TEST_F(LexdumpFaults, OutputThatIsTheDictionary) {
+    const std::string dictionary = read_file(dir.file("big.dic"));
+    for (const char* script :
+         {"\"$LEXDUMP\" big.dic >>big.dic", "\"$LEXDUMP\" --source big.dic >>big.dic",
+          "ln big.dic same.dic; \"$LEXDUMP\" same.dic 1<>big.dic"}) {
+        SCOPED_TRACE(script);
+        auto r = shell(script);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("standard output is this file; nothing written\n"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(read_file(dir.file("big.dic")), dictionary);
+    }
+}
+
 } // namespace
