@@ -20,7 +20,7 @@ namespace lex {
 // the report (`print_report`).
 using PrintStat = std::function<void(const Compiler& c)>;
 
-// Runs the compile `c` is set up for (its source stream `fp` and `infilename`, its
+// Runs the compile a fresh `c` is set up for (its source stream `fp` and `infilename`, its
 // `outfilename` and `sink`, its `out` and `err` streams; `alloc_store` done), as lexforge
 // does once its command line is read: the source, then the sort, the headers, the file and
 // the report. Returns lexforge's exit status: 1 after a compile and every ordinary error,
@@ -38,9 +38,10 @@ struct Compiled {
     Totals totals;                   // what the report counts
 };
 
-// Compiles the source `source` (read as the stream `source_name` would be) into memory,
-// as lexforge does with an output file `output_name` that does not exist yet: the report
-// gives the written file's size, or 0. `c` is left as the compile made it.
+// Compiles a source into memory, as lexforge does with an output file `output_name` that
+// does not exist yet: the report gives the written file's size, or 0. The source is a stream
+// (called `source_name` in messages) or bytes. `c` is a fresh record; it is left as the
+// compile made it, for a caller that looks at the store or the headers afterwards.
 Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name = "source",
                         const char* output_name = "out.dic");
 Compiled compile_source(Compiler& c, std::string_view source, const char* output_name = "out.dic");

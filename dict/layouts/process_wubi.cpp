@@ -110,9 +110,10 @@ void fill_cell(Compiler& c, std::uint16_t& next, int row, int column) {
 } // namespace
 
 int process_wubi(Compiler& c) {
-    if (c.wubi_entr.empty())
-        c.wubi_entr =
-            std::span(static_cast<std::uint8_t*>(my_calloc(kWubiStreamSize, 1)), kWubiStreamSize);
+    if (!c.wubi_block) {
+        c.wubi_block.reset(my_calloc(kWubiStreamSize, 1));
+        c.wubi_entr = std::span(static_cast<std::uint8_t*>(c.wubi_block.get()), kWubiStreamSize);
+    }
 
     const std::vector<bool> starts =
         c.options & kSevenBitValues ? record_starts(c) : std::vector<bool>{};
