@@ -4,7 +4,9 @@
 #include "store/order.h"
 #include "values/encode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace lextest {
 namespace {
@@ -79,6 +81,59 @@ TEST_F(OrderTest, EqualKeysFarApartCompareAsUnsignedOffsets) {
         EXPECT_LT(lex::cmp_entry(compiler, &compiler.EP[0], &compiler.EP[1]), 0);
         EXPECT_GT(lex::cmp_entry(compiler, &compiler.EP[1], &compiler.EP[0]), 0);
         EXPECT_EQ(lex::cmp_entry_key1(compiler, &compiler.EP[0], &compiler.EP[1]), 0);
+    }
+}
+
+// Keys that end at their first byte (one letter; an empty eight-bit key) are all alike:
+// whatever order the index is in, they come out by offset.
+TEST_F(OrderTest, EqualShortKeysGoByOffsetWhateverTheIndexOrder) {
+    const std::pair<std::uint16_t, std::uint8_t> cases[] = {{0, 'a' | 0x80},
+                                                            {lex::kEightBitKeys, 0xFF}};
+    for (auto [options, key] : cases) {
+        SetUp();
+        compiler.options = options;
+        for (std::uint16_t off : {900, 50, 40000, 7})
+            compiler.BUF[off] = key;
+        std::uint16_t slots[] = {900, 50, 40000, 7};
+        std::copy(std::begin(slots), std::end(slots), compiler.EP.begin());
+        compiler.EPI = 4;
+        lex::sort_entries(compiler);
+        EXPECT_EQ(index(), (std::vector<std::uint16_t>{7, 50, 900, 40000}));
+    }
+}
+
+// The index comes out as a plain sort with cmp_entry gives it, for random keys of both
+// forms and an index in any order.
+TEST_F(OrderTest, SortIsTheOrderOfCmpEntry) {
+    std::mt19937 rng(7);
+    for (std::uint16_t options : {std::uint16_t{0}, lex::kEightBitKeys}) {
+        for (int round = 0; round < 20; round++) {
+            SetUp();
+            compiler.options = options;
+            std::vector<std::uint16_t> slots;
+            std::uint16_t at = 0;
+            for (int i = 0; i < 300; i++) {
+                slots.push_back(at);
+                const int len = static_cast<int>(rng() % 4);
+                for (int k = 0; k < len; k++)
+                    compiler.BUF[at++] = static_cast<std::uint8_t>(
+                        options ? "ab\x01\xB0\xFE"[rng() % 5] : "aAb0"[rng() % 4]);
+                if (options)
+                    compiler.BUF[at++] = 0xFF;
+                else if (len == 0)
+                    compiler.BUF[at++] = 'a' | 0x80;
+                else
+                    compiler.BUF[at - 1] |= 0x80;
+            }
+            std::shuffle(slots.begin(), slots.end(), rng);
+            std::copy(slots.begin(), slots.end(), compiler.EP.begin());
+            compiler.EPI = static_cast<std::uint16_t>(slots.size());
+            std::sort(slots.begin(), slots.end(), [this](std::uint16_t a, std::uint16_t b) {
+                return lex::cmp_entry(compiler, &a, &b) < 0;
+            });
+            lex::sort_entries(compiler);
+            EXPECT_EQ(index(), slots) << "options " << options << ", round " << round;
+        }
     }
 }
 
