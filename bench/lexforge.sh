@@ -3,11 +3,13 @@
 # a data area of 65500 bytes (9500 one-letter and 5500 two-letter keys, one GB2312 code
 # each), compiled in the plain (00), compressed (04) and two-letter (01) formats.
 #   bench/lexforge.sh [runs]     (default 200 runs; builds first with scripts/build)
+# The files go to a scratch folder in $TMPDIR (default /tmp); KIROS_LEXFORGE=PATH times another
+# lexforge binary instead of the one just built (an older build, to compare).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-200}
 scripts/build >/dev/null
-bin="${KIROS_BUILD_DIR:-build}/bin/lexforge"
+bin="${KIROS_LEXFORGE:-${KIROS_BUILD_DIR:-build}/bin/lexforge}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -4,13 +4,12 @@
 
 #include "dos/boot.h"
 #include "dosfn.h"
-#include "report.h"
-#include "state.h"
+#include "report/report.h"
 
 namespace lex {
 
-void print_stat() {
-    print_report(filesize_of(dos::pc(), G.outfilename));
+void print_stat(const Compiler& c) {
+    print_report(c, filesize_of(dos::pc(), c.outfilename));
 }
 
 } // namespace lex

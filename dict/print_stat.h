@@ -1,10 +1,12 @@
-// The report after a compile, with the written file's size as DOS finds it.
+// lexforge's report, with the written file's size as DOS finds it.
 #pragma once
+
+#include "compiler.h"
 
 namespace lex {
 
-// Looks the size of `outfilename` up through the DOS utility library and prints the
+// Looks the size of `c.outfilename` up through the DOS utility library and prints the
 // report (`print_report`).
-void print_stat();
+void print_stat(const Compiler& c);
 
 } // namespace lex

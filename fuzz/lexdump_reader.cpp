@@ -7,10 +7,9 @@
 #include "fuzz_support.h"
 #include "lexdump_quiet.h"
 
-#include "read_image.h"
-#include "rebuild.h"
-#include "source_writer.h"
-#include "state.h"
+#include "dump/read_image.h"
+#include "dump/rebuild.h"
+#include "dump/source_writer.h"
 
 #include <algorithm>
 #include <memory>

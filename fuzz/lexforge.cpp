@@ -1,5 +1,5 @@
 // Fuzz target: the dictionary compiler `lexforge` from source bytes to dictionary file and
-// report, in process, over every format number (dict/).
+// report, compiled in memory, over every format number (dict/).
 // Input: the first byte is the format number, put in front of the source as a
 // "format_options" line (a later one in the source wins); the rest is the source text.
 // Holds: an invalid header, an unsupported run or a dictionary the two-letter layout refuses
@@ -10,38 +10,18 @@
 // are those rebuilt from the store's sorted entries, every entry in its cell; a direct-translation
 // table is the records built, whole and in order, ended by 00 00, under headers flagged 80; the
 // report counts the file's entries and key characters, its format 00 estimate adds up, and it
-// gives the format used and the file's size on disk.
+// gives the format used and the size of the file written.
 #include "fuzz_support.h"
 
-#include "capture.h"
+#include "compile.h"
+#include "compiler.h"
 #include "file_layout.h"
-#include "order.h"
-#include "print_stat.h"
-#include "reader.h"
-#include "state.h"
-#include "store.h"
-#include "writer.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string out_path;
-
-std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
-}
 
 uint16_t get16(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
@@ -136,7 +116,7 @@ std::vector<size_t> value_ends(std::span<const uint8_t> data, size_t at, const L
 }
 
 // Both headers; gives the layout they describe.
-Layout check_headers(const std::vector<uint8_t>& file) {
+Layout check_headers(const lex::Compiler& run, const std::vector<uint8_t>& file) {
     FUZZ_CHECK(file.size() >= 80);
     FUZZ_CHECK(std::memcmp(file.data(), "KRLX2.30\x0A\x0D", 10) == 0);
     FUZZ_CHECK(get16(file, 40) == 0x1A && get16(file, 42) == 0x0230 && get16(file, 44) == 48 &&
@@ -144,28 +124,28 @@ Layout check_headers(const std::vector<uint8_t>& file) {
     FUZZ_CHECK(std::find(file.begin() + 10, file.begin() + 40, 0) != file.begin() + 40);
     FUZZ_CHECK(get32(file, 48) == file.size() - 48);
     FUZZ_CHECK(get16(file, 52) == 32);
-    FUZZ_CHECK(get16(file, 54) == lex::G.EPI && lex::G.EPI <= lex::kMaxEntries);
+    FUZZ_CHECK(get16(file, 54) == run.EPI && run.EPI <= lex::kMaxEntries);
     const Layout l{file[63], (file[61] & lex::kLastChoiceFlag) != 0};
-    FUZZ_CHECK(l.options == static_cast<uint8_t>(lex::G.options));
+    FUZZ_CHECK(l.options == static_cast<uint8_t>(run.options));
     FUZZ_CHECK((file[61] & 0x8C) == 0 && file[62] == 0);
     FUZZ_CHECK(std::all_of(file.begin() + 72, file.begin() + 80, [](uint8_t b) { return b == 0; }));
     return l;
 }
 
-void check_plain_file(const std::vector<uint8_t>& file) {
-    const Layout l = check_headers(file);
+void check_plain_file(const lex::Compiler& run, const std::vector<uint8_t>& file) {
+    const Layout l = check_headers(run, file);
     const uint32_t dict_size = get32(file, 48);
     const uint16_t count = get16(file, 54);
     const uint16_t data_start = get16(file, 56);
     FUZZ_CHECK(data_start == 32 + 2 * count);
-    FUZZ_CHECK(dict_size == data_start + uint32_t{lex::G.ETI});
+    FUZZ_CHECK(dict_size == data_start + uint32_t{run.ETI});
 
-    const std::span<const uint8_t> data(file.data() + 48 + data_start, lex::G.ETI);
-    FUZZ_CHECK(std::equal(data.begin(), data.end(), lex::G.BUF.begin()));
+    const std::span<const uint8_t> data(file.data() + 48 + data_start, run.ETI);
+    FUZZ_CHECK(std::equal(data.begin(), data.end(), run.BUF.begin()));
     std::vector<uint16_t> index(count);
     for (size_t i = 0; i < count; ++i) {
         index[i] = get16(file, 80 + 2 * i);
-        FUZZ_CHECK(index[i] == lex::G.EP[i]);
+        FUZZ_CHECK(index[i] == run.EP[i]);
     }
     // Entry order, and the key characters the report counts.
     std::optional<std::string> previous;
@@ -184,7 +164,7 @@ void check_plain_file(const std::vector<uint8_t>& file) {
         }
         previous = key;
     }
-    FUZZ_CHECK(key_chars == static_cast<size_t>(lex::G.lval_count));
+    FUZZ_CHECK(key_chars == static_cast<size_t>(run.lval_count));
     // The data area is whole records back to back: each ends where the next begins.
     std::vector<uint16_t> starts = index;
     std::sort(starts.begin(), starts.end());
@@ -208,10 +188,10 @@ void check_plain_file(const std::vector<uint8_t>& file) {
 }
 
 // The seven-bit key at `at` of the store, its end mark included.
-std::vector<uint8_t> store_key(size_t at) {
+std::vector<uint8_t> store_key(const lex::Compiler& run, size_t at) {
     std::vector<uint8_t> key;
-    while (at < lex::G.ETI) {
-        key.push_back(lex::G.BUF[at++]);
+    while (at < run.ETI) {
+        key.push_back(run.BUF[at++]);
         if ((key.back() & 0x80) != 0) {
             break;
         }
@@ -223,22 +203,22 @@ std::vector<uint8_t> store_key(size_t at) {
 // a table of 26 by 27 cells, and a stream of groups, one per cell that has entries, each entry
 // as its key tail (0x80 for none) and its value (a reference as the value it refers to), each
 // group ended by FF, the whole between FF and FF.
-void check_two_letter_file(const std::vector<uint8_t>& file) {
-    const Layout l = check_headers(file);
+void check_two_letter_file(const lex::Compiler& run, const std::vector<uint8_t>& file) {
+    const Layout l = check_headers(run, file);
     // An eight-bit key's tail would end in FF, the end of a group.
-    FUZZ_CHECK((l.options & lex::kEightBitKeys) == 0 || lex::G.EPI == 0);
+    FUZZ_CHECK((l.options & lex::kEightBitKeys) == 0 || run.EPI == 0);
     FUZZ_CHECK(get16(file, 56) == 1436);
     FUZZ_CHECK(file.size() >= 1484 + 2);
-    const std::span<const uint8_t> buf(lex::G.BUF.data(), lex::G.ETI);
+    const std::span<const uint8_t> buf(run.BUF.data(), run.ETI);
     std::vector<uint8_t> stream{0xFF};
     std::vector<uint16_t> table;
     size_t next = 0;
     for (int row = 0; row < 26; ++row) {
         for (int column = 0; column < 27; ++column) {
             const size_t start = stream.size();
-            for (; next < lex::G.EPI; ++next) {
-                const uint16_t k = lex::G.EP[next];
-                const std::vector<uint8_t> key = store_key(k);
+            for (; next < run.EPI; ++next) {
+                const uint16_t k = run.EP[next];
+                const std::vector<uint8_t> key = store_key(run, k);
                 const bool in_cell = column == 0 ? key.size() == 1 && (key[0] & 0x7F) == 'a' + row
                                                  : key.size() >= 2 && key[0] == 'a' + row &&
                                                        (key[1] & 0x7F) == 0x60 + column;
@@ -284,7 +264,7 @@ void check_two_letter_file(const std::vector<uint8_t>& file) {
         }
     }
     stream.push_back(0xFF);
-    FUZZ_CHECK(next == lex::G.EPI); // every entry has its cell
+    FUZZ_CHECK(next == run.EPI); // every entry has its cell
     for (size_t i = 0; i < table.size(); ++i) {
         FUZZ_CHECK(get16(file, 80 + 2 * i) == table[i]);
     }
@@ -294,14 +274,14 @@ void check_two_letter_file(const std::vector<uint8_t>& file) {
 
 // A direct-translation table: the headers of a dictionary without entries, flag 80, then
 // records (character, length, 0, text) in source order and 00 00.
-void check_direct_file(const std::vector<uint8_t>& file) {
+void check_direct_file(const lex::Compiler& run, const std::vector<uint8_t>& file) {
     FUZZ_CHECK(file.size() >= 82);
     FUZZ_CHECK(std::memcmp(file.data(), "KRLX2.30\x0A\x0D", 10) == 0);
     FUZZ_CHECK(get32(file, 48) == 32 && get16(file, 52) == 32 && get16(file, 54) == 0 &&
                get16(file, 56) == 32);
     FUZZ_CHECK((file[61] & lex::kDirectTable) != 0);
-    FUZZ_CHECK(file.size() - 80 == lex::G.dtd_index);
-    FUZZ_CHECK(std::equal(file.begin() + 80, file.end(), lex::G.BUF.begin()));
+    FUZZ_CHECK(file.size() - 80 == run.dtd_index);
+    FUZZ_CHECK(std::equal(file.begin() + 80, file.end(), run.BUF.begin()));
     size_t p = 80;
     while (file[p] != 0) {
         FUZZ_CHECK(p + 3 <= file.size() && file[p + 2] == 0);
@@ -320,23 +300,17 @@ std::optional<long> report_number(const std::string& report, const std::string& 
     return std::strtol(report.c_str() + at + label.size(), nullptr, 10);
 }
 
-void check_report(const std::string& report, long file_size) {
-    FUZZ_CHECK(report_number(report, "Total entries:") == lex::G.EPI);
+void check_report(const lex::Compiler& run, const std::string& report, long file_size) {
+    FUZZ_CHECK(report_number(report, "Total entries:") == run.EPI);
     const auto rval = report_number(report, "Total rval chars:");
     const auto lval = report_number(report, "Total lval chars:");
-    FUZZ_CHECK(rval && lval && *lval == lex::G.lval_count);
-    FUZZ_CHECK(report_number(report, "Size in format 00:") == *rval + *lval + 3L * lex::G.EPI);
-    FUZZ_CHECK(report_number(report, "Dictionary saved under format ") == lex::G.options);
-    FUZZ_CHECK(report_number(report, "Actual size of file " + out_path + ":") == file_size);
+    FUZZ_CHECK(rval && lval && *lval == run.lval_count);
+    FUZZ_CHECK(report_number(report, "Size in format 00:") == *rval + *lval + 3L * run.EPI);
+    FUZZ_CHECK(report_number(report, "Dictionary saved under format ") == run.options);
+    FUZZ_CHECK(report_number(report, "Actual size of file out.dic:") == file_size);
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::make_work_dir();
-    out_path = fuzz::work_dir() + "/out.dic";
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes in(data, size);
@@ -345,53 +319,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string source = "format_options = " + std::to_string(format) + "\n";
     source.append(text.begin(), text.end());
 
-    std::error_code ec;
-    fs::remove(out_path, ec);
-    lextest::Capture out;
-    lextest::Capture err;
-    lex::reset_globals();
-    lex::alloc_store();
-    lex::G.out = out.file();
-    lex::G.err = err.file();
-    lex::G.infilename = "fuzz.src";
-    lex::G.outfilename = out_path.c_str();
-    lex::G.fp = fmemopen(source.data(), source.size(), "r");
-    FUZZ_CHECK(lex::G.fp != nullptr);
-    const int end = lex::action_loop();
-    std::fclose(lex::G.fp);
-    lex::G.fp = nullptr;
-    if (end == lex::kCompile) {
-        lex::sort_entries();
-        lex::fill_headers();
-        const int written = lex::output_binary();
-        const bool two_letter = (lex::G.options & lex::kTwoLetterLayout) != 0;
-        if (written == lex::kRefused) {
-            FUZZ_CHECK(two_letter);
-            FUZZ_CHECK(!fs::exists(out_path));
-            FUZZ_CHECK(err.text().find("ERROR: ") != std::string::npos);
-        } else {
-            FUZZ_CHECK(written == lex::kWritten);
-            const std::optional<std::vector<uint8_t>> file = read_file(out_path);
-            FUZZ_CHECK(file.has_value());
-            if (two_letter) {
-                check_two_letter_file(*file);
-            } else {
-                check_plain_file(*file);
-            }
-            lex::print_stat();
-            check_report(out.text(), static_cast<long>(file->size()));
-        }
-    } else if (end == 0) {
-        FUZZ_CHECK(lex::G.direct_transl != 0);
-        const std::optional<std::vector<uint8_t>> file = read_file(out_path);
-        FUZZ_CHECK(file.has_value());
-        check_direct_file(*file);
+    lex::Compiler run;
+    const lex::Compiled r = lex::compile_source(run, source, "out.dic");
+    const bool two_letter = (run.options & lex::kTwoLetterLayout) != 0;
+    if (!r.written) {
+        // An invalid header (2), a refused table line or a layout that refuses the
+        // dictionary (1): no file, and an ERROR line that says why.
+        FUZZ_CHECK(r.status == 1 || r.status == 2);
+        FUZZ_CHECK(r.status == 2 || run.direct_transl != 0 || two_letter);
+        FUZZ_CHECK(r.err.find("ERROR: ") != std::string::npos && !r.error.empty());
+    } else if (run.direct_transl != 0) {
+        FUZZ_CHECK(r.status == 0);
+        FUZZ_CHECK(r.out.empty());
+        check_direct_file(run, r.bytes);
     } else {
-        FUZZ_CHECK(end == 1 || end == 2);
-        FUZZ_CHECK(!fs::exists(out_path));
-        FUZZ_CHECK(err.text().find("ERROR: ") != std::string::npos);
+        FUZZ_CHECK(r.status == 1);
+        if (two_letter) {
+            check_two_letter_file(run, r.bytes);
+        } else {
+            check_plain_file(run, r.bytes);
+        }
+        check_report(run, r.out, static_cast<long>(r.bytes.size()));
     }
-    lex::G.out = stdout;
-    lex::G.err = stderr;
     return 0;
 }

@@ -1,11 +1,11 @@
 // Prints what a dictionary file holds: one line per header setting, an empty line, then
 // the entries.
-#include "dump_listing.h"
+#include "dump/dump_listing.h"
 
-#include "listing.h"
-#include "load_image.h"
-#include "shown.h"
-#include "state.h"
+#include "dump/load_image.h"
+#include "dump/shown.h"
+#include "memory_stream.h"
+#include "report/listing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +15,6 @@
 namespace lexdump {
 
 namespace {
-
-using lex::G;
 
 struct FlagName {
     std::uint8_t bit;
@@ -34,22 +32,21 @@ constexpr FlagName kFlagNames[] = {
     {lex::kDirectTable, "direct_transl"},
 };
 
-void print_kind(const Dictionary& d) {
+void print_kind(std::FILE* out, const Dictionary& d) {
     const int format = d.header.format_options;
     switch (d.kind) {
     case Kind::plain:
         std::fprintf(
-            G.out, "file:            plain layout, format %02d, %zu entries, data area %zu bytes\n",
+            out, "file:            plain layout, format %02d, %zu entries, data area %zu bytes\n",
             format, d.entries.size(), d.body.size());
         break;
     case Kind::two_letter:
         std::fprintf(
-            G.out,
-            "file:            two-letter layout, format %02d, %zu entries, stream %zu bytes\n",
+            out, "file:            two-letter layout, format %02d, %zu entries, stream %zu bytes\n",
             format, d.entries.size(), d.body.size());
         break;
     case Kind::direct_table:
-        std::fprintf(G.out,
+        std::fprintf(out,
                      "file:            direct-translation table, %zu records, table %zu bytes\n",
                      d.entries.size(), d.body.size());
         break;
@@ -57,85 +54,93 @@ void print_kind(const Dictionary& d) {
 }
 
 // The notice between its line ends, or the whole field when it is not framed so.
-void print_notice(const lex::DICTFILE_HEADER& f) {
+void print_notice(std::FILE* out, const lex::DICTFILE_HEADER& f) {
     std::string_view field(reinterpret_cast<const char*>(f.copyright), sizeof f.copyright);
     std::size_t used = field.find_last_not_of('\0');
     field = field.substr(0, used == std::string_view::npos ? 0 : used + 1);
     if (field.size() >= 4 && field.starts_with("\n\r") && field.ends_with("\n\r"))
-        std::fprintf(G.out, "notice:          \"%s\"\n",
+        std::fprintf(out, "notice:          \"%s\"\n",
                      shown(field.substr(2, field.size() - 4)).c_str());
     else
-        std::fprintf(G.out, "copyright field: \"%s\"\n", shown(field).c_str());
+        std::fprintf(out, "copyright field: \"%s\"\n", shown(field).c_str());
 }
 
-void print_settings(const Dictionary& d) {
+void print_settings(std::FILE* out, const Dictionary& d) {
     const lex::DICT_HEADER& h = d.header;
     std::string_view name(h.dict_name, sizeof h.dict_name);
     if (name.find_first_not_of('\0') == std::string_view::npos)
-        std::fputs("dictionary_name: none\n", G.out);
+        std::fputs("dictionary_name: none\n", out);
     else
-        std::fprintf(G.out, "dictionary_name: \"%s\"\n", shown(name).c_str());
-    std::fprintf(G.out, "code_type:       %u\n", h.code_type);
+        std::fprintf(out, "dictionary_name: \"%s\"\n", shown(name).c_str());
+    std::fprintf(out, "code_type:       %u\n", h.code_type);
     if (h.access_char == 0)
-        std::fputs("access_char:     none\n", G.out);
+        std::fputs("access_char:     none\n", out);
     else
         std::fprintf(
-            G.out, "access_char:     %02X \"%s\"\n", h.access_char,
+            out, "access_char:     %02X \"%s\"\n", h.access_char,
             shown(std::string_view(reinterpret_cast<const char*>(&h.access_char), 1)).c_str());
-    std::fprintf(G.out, "sort_flag:       %u\n", h.sort_flag);
-    std::fprintf(G.out, "bit_flags:       %02X", h.bit_flags);
+    std::fprintf(out, "sort_flag:       %u\n", h.sort_flag);
+    std::fprintf(out, "bit_flags:       %02X", h.bit_flags);
     for (const FlagName& f : kFlagNames)
         if (h.bit_flags & f.bit)
-            std::fprintf(G.out, " %s", f.name);
-    std::fputc('\n', G.out);
-    std::fprintf(G.out, "format_options:  %02d\n", h.format_options);
-    print_notice(d.fileheader);
+            std::fprintf(out, " %s", f.name);
+    std::fputc('\n', out);
+    std::fprintf(out, "format_options:  %02d\n", h.format_options);
+    print_notice(out, d.fileheader);
     // Fields the compiler always writes the same way are shown only when they differ.
     if (h.bit_flag2 != 0)
-        std::fprintf(G.out, "bit_flag2:       %02X\n", h.bit_flag2);
+        std::fprintf(out, "bit_flag2:       %02X\n", h.bit_flag2);
     if (std::ranges::any_of(h.spare, [](std::uint8_t b) { return b != 0; })) {
-        std::fputs("header spare:   ", G.out);
+        std::fputs("header spare:   ", out);
         for (std::uint8_t b : h.spare)
-            std::fprintf(G.out, " %02X", b);
-        std::fputc('\n', G.out);
+            std::fprintf(out, " %02X", b);
+        std::fputc('\n', out);
     }
     if (d.fileheader.eof != 0x1A)
-        std::fprintf(G.out, "file header eof: %04X\n",
-                     static_cast<std::uint16_t>(d.fileheader.eof));
+        std::fprintf(out, "file header eof: %04X\n", static_cast<std::uint16_t>(d.fileheader.eof));
     if (d.fileheader.spare != 0)
-        std::fprintf(G.out, "file spare:      %04X\n",
+        std::fprintf(out, "file spare:      %04X\n",
                      static_cast<std::uint16_t>(d.fileheader.spare));
 }
 
 // A direct-translation record as a line: the character, " = " as in the other
 // listings, the replacement text.
-void print_table(const Dictionary& d) {
+void print_table(std::FILE* out, const Dictionary& d) {
     for (const Entry& e : d.entries) {
-        std::fwrite(e.key.data(), 1, e.key.size(), G.out);
-        std::fputs("\t = ", G.out);
-        std::fwrite(d.body.data() + e.value_at, 1, e.value_len, G.out);
-        std::fputc('\n', G.out);
+        std::fwrite(e.key.data(), 1, e.key.size(), out);
+        std::fputs("\t = ", out);
+        std::fwrite(d.body.data() + e.value_at, 1, e.value_len, out);
+        std::fputc('\n', out);
     }
 }
 
 } // namespace
 
-void print_listing(const Dictionary& d) {
-    load_image(d);
-    print_kind(d);
-    print_settings(d);
-    std::fputc('\n', G.out);
+void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err) {
+    lex::Compiler c;
+    c.out = out;
+    c.err = err;
+    load_image(c, d);
+    print_kind(out, d);
+    print_settings(out, d);
+    std::fputc('\n', out);
     switch (d.kind) {
     case Kind::plain:
-        lex::print_entries();
+        lex::print_entries(c);
         break;
     case Kind::two_letter:
-        lex::print_wubi_entries(d.cells, d.body);
+        lex::print_wubi_entries(c, d.cells, d.body);
         break;
     case Kind::direct_table:
-        print_table(d);
+        print_table(out, d);
         break;
     }
+}
+
+std::string listing_of(const Dictionary& d, std::FILE* err) {
+    lex::MemoryStream out;
+    print_listing(d, out.file(), err);
+    return out.text();
 }
 
 } // namespace lexdump

@@ -2,13 +2,18 @@
 // the compiler's listing routines.
 #pragma once
 
-#include "image.h"
+#include "dump/image.h"
+
+#include <cstdio>
+#include <string>
 
 namespace lexdump {
 
-// Prints the listing on `lex::G.out`; for the two-letter layout the number of entries of
-// each cell goes to `lex::G.err`, as the layout's listing routine prints it. Loads `d` into
-// the compiler's state (the listing routines read the settings from there).
-void print_listing(const Dictionary& d);
+// Prints the listing on `out`; for the two-letter layout the number of entries of each
+// cell goes to `err`, as the layout's listing routine prints it.
+void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err);
+
+// The listing as text; the cell counts still go to `err`.
+std::string listing_of(const Dictionary& d, std::FILE* err);
 
 } // namespace lexdump

@@ -1,35 +1,24 @@
-// The compiler's state filled from a read dictionary.
-#include "load_image.h"
+// A compiler's record filled from a read dictionary.
+#include "dump/load_image.h"
 
-#include "state.h"
-#include "store.h"
+#include "store/store.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace lexdump {
 
-using lex::G;
-
-void reset_state() {
-    std::FILE* out = G.out;
-    std::FILE* err = G.err;
-    lex::reset_globals();
-    lex::alloc_store();
-    G.out = out;
-    G.err = err;
-}
-
-void load_image(const Dictionary& d) {
-    reset_state();
-    G.fileheader = d.fileheader;
-    G.header = d.header;
-    G.options = d.header.format_options;
+void load_image(lex::Compiler& c, const Dictionary& d) {
+    lex::alloc_store(c);
+    c.fileheader = d.fileheader;
+    c.header = d.header;
+    c.options = d.header.format_options;
+    c.ETI = 0;
+    c.EPI = 0;
     if (d.kind == Kind::plain) {
-        std::ranges::copy(d.body, G.BUF.begin());
-        G.ETI = static_cast<std::uint16_t>(d.body.size());
-        std::ranges::copy(d.index, G.EP.begin());
-        G.EPI = static_cast<std::uint16_t>(d.index.size());
+        std::ranges::copy(d.body, c.BUF.begin());
+        c.ETI = static_cast<std::uint16_t>(d.body.size());
+        std::ranges::copy(d.index, c.EP.begin());
+        c.EPI = static_cast<std::uint16_t>(d.index.size());
     }
 }
 

@@ -2,10 +2,10 @@
 // Fields that say what the file is (mark, version, header sizes) or where things lie
 // (sizes, counts, offsets, lengths) must hold exactly what the layout gives them; a field
 // that only carries a setting is taken as it stands.
-#include "read_image.h"
+#include "dump/read_image.h"
 
-#include "shown.h"
-#include "state.h"
+#include "compiler.h"
+#include "dump/shown.h"
 
 #include <algorithm>
 #include <cstdarg>

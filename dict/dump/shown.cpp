@@ -1,5 +1,5 @@
 // Escapes for bytes that would not print as themselves.
-#include "shown.h"
+#include "dump/shown.h"
 
 #include <cstdio>
 

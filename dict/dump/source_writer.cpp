@@ -6,15 +6,17 @@
 //                      the format number selects, the last-choice numbers
 //   index              the entry order, which follows from the data area
 // The writer checks each of these and says which one a source cannot give.
-#include "source_writer.h"
+#include "dump/source_writer.h"
 
-#include "encode.h"
+#include "dump/load_image.h"
+#include "dump/shown.h"
+#include "dump/value_codes.h"
 #include "file_layout.h"
-#include "load_image.h"
-#include "order.h"
-#include "shown.h"
-#include "state.h"
-#include "writer.h"
+#include "layouts/writer.h"
+#include "memory_stream.h"
+#include "store/order.h"
+#include "store/store.h"
+#include "values/encode.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -26,8 +28,6 @@ namespace lexdump {
 
 namespace {
 
-using lex::G;
-
 constexpr std::size_t kMaxKeyField = lex::kKeySize - 1; // bytes of a key field
 constexpr std::size_t kMaxLine = lex::kLineSize - 1;    // characters of a line before its end
 // Counted but never stored: an odd last byte of a value field tips the compiler's size
@@ -36,6 +36,7 @@ constexpr char kOddByte = '~';
 
 struct Writing {
     const Dictionary& d;
+    lex::Compiler& c; // the compiler's routines check each choice on it
     std::string text;
     std::string error;
 };
@@ -82,8 +83,8 @@ bool check_fixed_fields(Writing& w) {
     const lex::DICTFILE_HEADER& f = w.d.fileheader;
     const lex::DICT_HEADER& h = w.d.header;
     // The file header as the compiler fills it for every file.
-    lex::fill_headers();
-    const lex::DICTFILE_HEADER& mine = G.fileheader;
+    lex::fill_headers(w.c);
+    const lex::DICTFILE_HEADER& mine = w.c.fileheader;
     if (std::memcmp(f.copyright, mine.copyright, sizeof f.copyright) != 0)
         return fail(w, "the file header's notice is not this compiler's, and no source sets it");
     if (f.eof != mine.eof)
@@ -210,67 +211,32 @@ bool write_key_field(Writing& w, const std::vector<const Entry*>& keys, std::str
 
 // Values
 
-// The codes of a compressed value, as the listing prints them; stops once they are
-// longer than any line.
-std::string decompressed(const Dictionary& d, const Entry& e) {
-    std::string codes;
-    std::size_t p = e.value_at + 1;
-    while (d.body[p] != lex::kFormCompressedEnd && codes.size() <= kMaxLine) {
-        const std::uint8_t c = d.body[p++];
-        if (c & 0x80) {
-            for (int i = 0; i < (c & 0x7F); i++) {
-                codes += static_cast<char>(d.body[p]);
-                codes += static_cast<char>(static_cast<std::uint8_t>(d.body[p + 1] + i));
-            }
-            p += 2;
-        } else {
-            codes += body_bytes(d, p, 2 * std::size_t{c});
-            p += 2 * std::size_t{c};
-        }
-    }
-    return codes;
-}
-
-// The value field that gives the value, before the compiler's encoder has had its say.
+// The value field that gives the value, before the compiler's encoder has had its say; a
+// compressed value stops once its codes are longer than any line.
 std::string value_field(const Dictionary& d, const Entry& e) {
-    const std::uint8_t* v = d.body.data() + e.value_at;
-    switch (e.form) {
-    case Form::plain:
-        return std::string(body_bytes(d, e.value_at + 1, e.value_len - 1));
-    case Form::list:
-        return std::string(body_bytes(d, e.value_at + 2, e.value_len - 2));
-    case Form::compressed:
-        return decompressed(d, e);
-    case Form::seven_bit: {
-        // The form keeps bits 0 to 6; Chinese text has bit 7 set on every byte.
-        std::string field;
-        for (std::size_t i = 0; i < e.value_len; i++)
-            field += static_cast<char>(v[i] | 0x80);
-        return field;
-    }
-    case Form::reference:
-    case Form::text:
-        break;
-    }
-    return {};
+    if (e.form == Form::reference || e.form == Form::text)
+        return {};
+    return value_codes(d, e, kMaxLine);
 }
 
 // Whether the compiler's encoder turns `field` into exactly the value the entry holds.
-bool encodes_to(const Dictionary& d, const Entry& e, std::string_view field) {
-    if (field.size() >= sizeof G.v)
+bool encodes_to(Writing& w, const Entry& e, std::string_view field) {
+    lex::Compiler& c = w.c;
+    if (field.size() >= sizeof c.v)
         return false;
-    std::memcpy(G.v, field.data(), field.size());
-    G.v[field.size()] = '\0';
-    std::strcpy(G.u, e.form == Form::list ? "*" : "=");
-    G.options = d.header.format_options;
-    lex::process_rvalue();
-    if (G.rval_fault != lex::RvalFault::none)
+    std::memcpy(c.v, field.data(), field.size());
+    c.v[field.size()] = '\0';
+    std::strcpy(c.u, e.form == Form::list ? "*" : "=");
+    c.options = w.d.header.format_options;
+    lex::process_rvalue(c);
+    if (c.rval_fault != lex::RvalFault::none)
         return false;
     // The store keeps the encoded bytes up to the first 0x00.
     std::size_t stored = 0;
-    while (stored < sizeof G.w && G.w[stored] != 0)
+    while (stored < sizeof c.w && c.w[stored] != 0)
         stored++;
-    return stored == e.value_len && std::memcmp(G.w, d.body.data() + e.value_at, e.value_len) == 0;
+    return stored == e.value_len &&
+           std::memcmp(c.w, w.d.body.data() + e.value_at, e.value_len) == 0;
 }
 
 // Why the compiler would store the entry's value otherwise.
@@ -289,7 +255,7 @@ bool value_refused(Writing& w, const Entry& e) {
     if (e.form == Form::compressed && !(format & lex::kCompressedValues))
         return fail(w, "the %s has a compressed value, which format %02d never stores",
                     name.c_str(), format);
-    if (e.form == Form::compressed && G.w[0] == lex::kFormCompressed)
+    if (e.form == Form::compressed && w.c.w[0] == lex::kFormCompressed)
         return fail(w,
                     "the compressed value of the %s groups its codes otherwise than the "
                     "compiler does",
@@ -318,8 +284,8 @@ bool write_value(Writing& w, const Entry& e, std::string& fields) {
     if (int c = bad_byte(field); c >= 0)
         return fail(w, "the value of the %s holds a byte %02X, which a value field cannot carry",
                     entry_name(e).c_str(), c);
-    if (!encodes_to(w.d, e, field)) {
-        if (e.form != Form::compressed || !encodes_to(w.d, e, field + kOddByte))
+    if (!encodes_to(w, e, field)) {
+        if (e.form != Form::compressed || !encodes_to(w, e, field + kOddByte))
             return value_refused(w, e);
         field += kOddByte;
     }
@@ -382,14 +348,14 @@ bool write_line(Writing& w, const Line& line) {
 
 // The compiler sorts the index itself: the file's index must be the one it would make.
 bool check_order(Writing& w) {
-    load_image(w.d);
-    lex::sort_entries();
+    load_image(w.c, w.d);
+    lex::sort_entries(w.c);
     for (std::size_t i = 0; i < w.d.index.size(); i++)
-        if (G.EP[i] != w.d.index[i])
+        if (w.c.EP[i] != w.d.index[i])
             return fail(w,
                         "the index is not in entry order: slot %zu holds the entry at data "
                         "offset %u, where the compiler puts the one at %u",
-                        i, w.d.index[i], G.EP[i]);
+                        i, w.d.index[i], w.c.EP[i]);
     return true;
 }
 
@@ -409,6 +375,13 @@ bool write_plain(Writing& w) {
 // source order, and a shared value goes into the stream as the value itself. The lines
 // must fit the compiler's store, which holds whole keys.
 bool write_two_letter(Writing& w) {
+    // The stream carries seven-bit key tails only; the compiler refuses every entry of a
+    // dictionary with eight-bit keys for this layout, and writes such a file only empty.
+    if ((w.d.header.format_options & lex::kEightBitKeys) && !w.d.entries.empty())
+        return fail(w,
+                    "format %02d asks for eight-bit keys, which the two-letter layout cannot "
+                    "carry, and the stream holds %zu entries",
+                    w.d.header.format_options, w.d.entries.size());
     std::size_t store = 0;
     for (std::size_t i = 0; i < w.d.entries.size(); i++) {
         const Entry& e = w.d.entries[i];
@@ -455,13 +428,14 @@ bool write_table(Writing& w) {
 } // namespace
 
 SourceResult write_source(const Dictionary& d) {
-    Writing w{d, {}, {}};
-    reset_state();
-    std::FILE* messages = G.err;
-    // The encoder reports LB_List values; here it only tries them.
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    if (sink != nullptr)
-        G.err = sink;
+    // The encoder reports LB_List values; here it only tries them, and its messages go
+    // nowhere.
+    lex::MemoryStream nowhere;
+    lex::Compiler c;
+    c.out = nowhere.file();
+    c.err = nowhere.file();
+    lex::alloc_store(c);
+    Writing w{d, c, {}, {}};
     char kind[96];
     std::snprintf(kind, sizeof kind, "# Written by lexdump: %s, format %02d, %zu %s.\n",
                   d.kind == Kind::direct_table ? "direct-translation table"
@@ -477,10 +451,6 @@ SourceResult write_source(const Dictionary& d) {
         ok = write_table(w);
     else if (ok)
         ok = write_two_letter(w);
-    G.err = messages;
-    if (sink != nullptr)
-        std::fclose(sink);
-    reset_state();
     SourceResult r;
     r.ok = ok;
     if (ok)

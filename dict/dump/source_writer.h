@@ -3,7 +3,7 @@
 // what that is.
 #pragma once
 
-#include "image.h"
+#include "dump/image.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ struct SourceResult {
 // Writes the source for `d`: header keywords for every header setting, then the entries
 // in source order (the data area's order; the two-letter stream's order), each value in
 // the form the format number makes the compiler choose. Runs the compiler's value encoder
-// and entry order on the compiler's state to make sure of each choice; resets that state.
+// and entry order, on a compiler record of its own, to make sure of each choice.
 SourceResult write_source(const Dictionary& d);
 
 } // namespace lexdump

@@ -1,16 +1,19 @@
-// Shared helpers for the compiler's in-process tests: a fresh state per test, captured
-// output and message streams, hex byte strings, sources read from memory and files read back.
+// Shared helpers for the compiler's in-process tests: a fresh compile per test, captured
+// output and message streams, hex byte strings, sources read from memory, an output file and
+// files read back.
 #pragma once
 
-#include "capture.h"
-#include "reader.h"
-#include "state.h"
-#include "store.h"
+#include "compiler.h"
+#include "layouts/file_sink.h"
+#include "memory_stream.h"
+#include "source/reader.h"
+#include "store/store.h"
 
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,16 +52,20 @@ inline constexpr const char* kFileHeader =
 class DictTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        lex::reset_globals();
-        lex::alloc_store();
+        compiler = lex::Compiler{};
+        lex::alloc_store(compiler);
         out.clear();
         err.clear();
-        lex::G.out = out.file();
-        lex::G.err = err.file();
+        compiler.out = out.file();
+        compiler.err = err.file();
     }
-    void TearDown() override {
-        lex::G.out = stdout;
-        lex::G.err = stderr;
+
+    // The writers write to the file `path`, as lexforge's do.
+    void output_to(const std::string& path) {
+        output_name = path;
+        sink = std::make_unique<lex::FileSink>(output_name);
+        compiler.outfilename = output_name.c_str();
+        compiler.sink = sink.get();
     }
 
     // Runs the source reader over `source` as the driver would; returns what it returns.
@@ -68,22 +75,25 @@ class DictTest : public ::testing::Test {
             return -100;
         std::fwrite(source.data(), 1, source.size(), f);
         std::rewind(f);
-        lex::G.fp = f;
-        lex::G.infilename = "test.src";
-        int end = lex::action_loop();
+        compiler.fp = f;
+        compiler.infilename = "test.src";
+        int end = lex::action_loop(compiler);
         std::fclose(f);
-        lex::G.fp = nullptr;
+        compiler.fp = nullptr;
         return end;
     }
 
     // The bytes of the store in use.
-    Bytes buf() const { return Bytes(lex::G.BUF.begin(), lex::G.BUF.begin() + lex::G.ETI); }
+    Bytes buf() const { return Bytes(compiler.BUF.begin(), compiler.BUF.begin() + compiler.ETI); }
     std::vector<std::uint16_t> index() const {
-        return std::vector<std::uint16_t>(lex::G.EP.begin(), lex::G.EP.begin() + lex::G.EPI);
+        return std::vector<std::uint16_t>(compiler.EP.begin(), compiler.EP.begin() + compiler.EPI);
     }
 
-    Capture out;
-    Capture err;
+    lex::Compiler compiler;
+    std::string output_name;
+    std::unique_ptr<lex::FileSink> sink;
+    lex::MemoryStream out;
+    lex::MemoryStream err;
 };
 
 } // namespace lextest

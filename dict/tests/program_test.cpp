@@ -1,5 +1,6 @@
 // lexforge run as a user runs it: messages, report, written file and exit status.
 #include "run_program.h"
+#include "sources.h"
 #include "temp_dir.h"
 
 #include <filesystem>
@@ -231,13 +232,7 @@ TEST_F(LexforgeRun, AnyBytesGiveAMessageNeverACrash) {
 
 TEST_F(LexforgeRun, LargestDictionary) {
     // 15000 entries, data area 65500 bytes: 9500 records of 4 bytes, 5500 of 5.
-    std::string source = "ENTRY_BEGIN:\n";
-    for (int i = 0; i < 15000; i++) {
-        std::string key(1, static_cast<char>('a' + i % 26));
-        if (i >= 9500)
-            key += static_cast<char>('a' + i / 26 % 26);
-        source += key + " = \xB0" + static_cast<char>(0xA1 + i % 94) + "\n";
-    }
+    std::string source = lextest::largest_source();
     auto r = compile(source);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kBanner);

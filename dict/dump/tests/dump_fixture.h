@@ -2,9 +2,10 @@
 // compiler's own routines, and files built around hand-made data areas and tables.
 #pragma once
 
+#include "compile.h"
+#include "dump/read_image.h"
+#include "dump/rebuild.h"
 #include "fixture.h"
-#include "read_image.h"
-#include "rebuild.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -28,8 +29,8 @@ inline void put32(Bytes& f, std::size_t at, std::uint32_t v) {
 
 // The file the compiler writes for `source`.
 inline Bytes compiled(const std::string& source) {
-    lexdump::Compiled c = lexdump::compile_source(source);
-    EXPECT_TRUE(c.ok) << c.trouble << c.messages;
+    lex::Compiled c = lex::compile_source(source);
+    EXPECT_TRUE(c.written) << c.err;
     return c.bytes;
 }
 

@@ -1,7 +1,7 @@
 // The listing: the header settings, then the entries as the compiler's listing routines
 // print them.
+#include "dump/dump_listing.h"
 #include "dump_fixture.h"
-#include "dump_listing.h"
 
 namespace dumptest {
 namespace {
@@ -12,7 +12,7 @@ class ListingTest : public lextest::DictTest {
         lexdump::ReadResult r = read(file);
         EXPECT_TRUE(r.ok) << r.error;
         out.clear();
-        lexdump::print_listing(r.dict);
+        lexdump::print_listing(r.dict, out.file(), err.file());
         return out.text();
     }
 };
@@ -108,6 +108,19 @@ TEST_F(ListingTest, TwoLetterLayout) {
         counts += "\n";
     }
     EXPECT_EQ(err.text(), counts);
+}
+
+// Format 09 asks for eight-bit keys, which the stream cannot carry and the compiler never
+// writes with entries; the listing shows the entries as the stream lays them out.
+TEST_F(ListingTest, TwoLetterLayoutWithTheEightBitKeyFlag) {
+    Bytes file = two_letter_file("format_options = 9\n", {{2, 1}}, 2,
+                                 hex("FF 80 01 C0 C1 E3 01 B0 A1 FF FF"));
+    std::string text = listing(file);
+    EXPECT_NE(text.find("file:            two-letter layout, format 09, 2 entries, stream 11 "
+                        "bytes\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n\nab\t = \xC0\xC1\nabc\t = \xB0\xA1\n"), std::string::npos) << text;
 }
 
 TEST_F(ListingTest, DirectTranslationTable) {

@@ -1,8 +1,8 @@
 // The round trip over generated sources: compile, read back, write the source, compile
 // again, and the two files are the same bytes; for every format number.
+#include "dump/dump_listing.h"
+#include "dump/source_writer.h"
 #include "dump_fixture.h"
-#include "dump_listing.h"
-#include "source_writer.h"
 
 #include <random>
 
@@ -218,8 +218,8 @@ class RoundTripTest : public lextest::DictTest {
         ASSERT_TRUE(r.ok) << r.error;
         lexdump::SourceResult s = lexdump::write_source(r.dict);
         ASSERT_TRUE(s.ok) << s.error;
-        lexdump::Compiled again = lexdump::compile_source(s.text);
-        ASSERT_TRUE(again.ok) << again.messages;
+        lex::Compiled again = lex::compile_source(s.text);
+        ASSERT_TRUE(again.written) << again.err;
         EXPECT_EQ(again.bytes, file) << s.text;
         lexdump::ReadResult r2 = read(again.bytes);
         ASSERT_TRUE(r2.ok) << r2.error;
@@ -306,7 +306,7 @@ TEST_F(RoundTripTest, ChangedFilesNeverGetAWrongSource) {
             lexdump::ReadResult r = read(f);
             if (!r.ok)
                 continue;
-            lexdump::print_listing(r.dict);
+            lexdump::print_listing(r.dict, out.file(), err.file());
             out.clear();
             lexdump::SourceResult s = lexdump::write_source(r.dict);
             if (s.ok) {

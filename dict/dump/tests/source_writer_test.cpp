@@ -1,9 +1,11 @@
 // The source writer: the source it writes for each kind of file, and, where no source
 // gives the file, what it names.
+#include "dump/source_writer.h"
 #include "dump_fixture.h"
-#include "source_writer.h"
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace dumptest {
 namespace {
@@ -137,6 +139,8 @@ TEST_F(SourceWriterTest, TwoLetterLayout) {
          "ab = \xB0\xA1\nab = \xB0\xA2\nab\\|x = \xC0\xC1\n"},
         // bit 2 with plain values only: each must stay plain
         {"format_options = 5\n", "ab = \xB0\xA1\xB0\xA2\n", "ab = \xB0\xA1\xB0\xA2\n"},
+        // eight-bit keys: the compiler writes the layout only without entries
+        {"format_options = 9\n", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -268,6 +272,10 @@ TEST_F(SourceWriterTest, WhatNoSourceCanExpress) {
                          hex("FF 80 03 B0 A1 B0 A2 B0 A3 FF FF")),
          "the compiler would store the value of the entry \"ab\" at stream offset 1 "
          "compressed"},
+        {"eight-bit keys in the two-letter layout",
+         two_letter_file("format_options = 9\n", {{2, 1}}, 1, hex("FF 80 01 C0 C1 FF FF")),
+         "format 09 asks for eight-bit keys, which the two-letter layout cannot carry, and the "
+         "stream holds 1 entries"},
         {"more than the store holds", wide_stream(),
          "one line per entry, the entries take 66000 bytes of the compiler's store, more than "
          "its 65520"},
@@ -290,15 +298,21 @@ TEST_F(SourceWriterTest, LongestLine) {
     EXPECT_NE(source.find("\nab = " + value + "\n"), std::string::npos);
 }
 
-TEST_F(SourceWriterTest, LeavesTheCompilerStateAsAFreshRun) {
-    Bytes file = compiled("format_options = 4\nENTRY_BEGIN:\na = \xB0\xA1\n");
+TEST_F(SourceWriterTest, TheEncodersTrialRunsPrintNothing) {
+    Bytes file = compiled("format_options = 4\nENTRY_BEGIN:\na = \xB0\xA1\nl * \xB0\xA1\n");
+    // Standard error goes to a file while the writer tries the LB_List value.
+    std::fflush(stderr);
+    std::FILE* said = std::tmpfile();
+    ASSERT_NE(said, nullptr);
+    const int saved = dup(2);
+    ASSERT_EQ(dup2(fileno(said), 2), 2);
     lexdump::SourceResult s = source_of(file);
-    ASSERT_TRUE(s.ok);
-    EXPECT_EQ(lex::G.EPI, 0);
-    EXPECT_EQ(lex::G.ETI, 0);
-    EXPECT_EQ(lex::G.options, 0);
-    EXPECT_EQ(err.text(), "") << "the encoder's trial runs print nothing";
-    EXPECT_EQ(lex::G.out, out.file());
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(std::ftell(said), 0) << "the LB_List line was tried in silence";
+    std::fclose(said);
 }
 
 } // namespace

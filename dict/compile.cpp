@@ -1,0 +1,84 @@
+// The compile's steps in the order lexforge makes them, and a compile into memory.
+#include "compile.h"
+
+#include "layouts/sink.h"
+#include "layouts/writer.h"
+#include "memory_stream.h"
+#include "source/reader.h"
+#include "store/order.h"
+#include "store/store.h"
+
+#include <new>
+
+namespace lex {
+
+int compile(Compiler& c, const PrintStat& print_stat) {
+    int end = action_loop(c);
+    if (end != kCompile)
+        return end;
+    sort_entries(c);
+    fill_headers(c);
+    if (output_binary(c) == kRefused)
+        return 1;
+    print_stat(c);
+    return 1;
+}
+
+namespace {
+
+std::string first_error(const std::string& err) {
+    const std::size_t at = err.rfind("ERROR: ", 0) == 0 ? 0 : err.find("\nERROR: ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at == 0 ? 0 : at + 1;
+    return err.substr(start, err.find('\n', start) - start);
+}
+
+} // namespace
+
+Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
+                        const char* output_name) {
+    MemoryStream out;
+    MemoryStream err;
+    MemorySink sink;
+    alloc_store(c);
+    c.fp = source;
+    c.infilename = source_name;
+    c.outfilename = output_name;
+    c.sink = &sink;
+    c.out = out.file();
+    c.err = err.file();
+    Compiled r;
+    r.status = compile(c, [&sink](const Compiler& k) {
+        print_report(k, sink.committed() ? static_cast<std::int32_t>(sink.bytes().size()) : 0);
+    });
+    c.fp = nullptr;
+    c.sink = nullptr;
+    c.out = nullptr;
+    c.err = nullptr;
+    r.out = out.text();
+    r.err = err.text();
+    r.written = sink.committed();
+    if (r.written)
+        r.bytes = sink.bytes();
+    r.error = first_error(r.err);
+    r.totals = totals_of(c);
+    return r;
+}
+
+Compiled compile_source(Compiler& c, std::string_view source, const char* output_name) {
+    std::string text(source);
+    std::FILE* f = fmemopen(text.data(), text.size(), "r");
+    if (f == nullptr)
+        throw std::bad_alloc();
+    Compiled r = compile_source(c, f, "source", output_name);
+    std::fclose(f);
+    return r;
+}
+
+Compiled compile_source(std::string_view source, const char* output_name) {
+    Compiler c;
+    return compile_source(c, source, output_name);
+}
+
+} // namespace lex

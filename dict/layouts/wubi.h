@@ -1,0 +1,36 @@
+// dict/layouts/: the file writers and their sinks.
+// The two-letter indexed layout: a table of cells by first and second letter of the key,
+// and a stream in which each entry keeps only the part of its key its cell does not imply.
+#pragma once
+
+#include "compiler.h"
+
+#include <cstdint>
+#include <span>
+
+namespace lex {
+
+// Checks that every entry fits the layout (one line on `out` for each that does not),
+// then builds the stream `wubi_entr`, `WBP` and every cell of `wubi_tree` in one pass over
+// the sorted index. Returns 1, or 0 after its error line when the layout cannot hold the
+// dictionary; nothing is written then.
+int process_wubi(Compiler& c);
+
+// Appends the key tail of the entry whose key has the last letter its cell implies at
+// offset `p` of `BUF`, and returns the offset after the key.
+std::uint16_t wubi_copy_lval(Compiler& c, std::uint16_t p);
+
+// Appends the value (and the last-choice byte before it, where the entries carry one)
+// that begins at offset `p` of `BUF`; a reference record goes in as the value it
+// refers to.
+void wubi_copy_rval(Compiler& c, std::uint16_t p);
+
+// Appends `bytes` to the stream, or, when they would pass its end, appends nothing and
+// sets `wubi_full`.
+void wubi_put(Compiler& c, std::span<const std::uint8_t> bytes);
+
+// Writes the file to `c.sink`: headers, the table, the stream. Returns 1, or 0 after its
+// message.
+int output_wubi(Compiler& c);
+
+} // namespace lex

@@ -1,0 +1,19 @@
+// dict/report/: the statistics report and the listings.
+// Prints a key as its characters.
+#include "report/listing.h"
+
+#include <cstdio>
+
+namespace lex {
+
+std::uint16_t print_lval(const Compiler& c, std::span<const std::uint8_t> data, std::uint16_t p) {
+    while (p < data.size()) {
+        std::uint8_t b = data[p++];
+        std::putc(b & 0x7F, c.out);
+        if (b & 0x80)
+            break;
+    }
+    return p;
+}
+
+} // namespace lex

@@ -1,0 +1,29 @@
+// dict/source/: the source reader.
+// Line reader over the source stream.
+#include "source/reader.h"
+
+#include <cstdio>
+
+namespace lex {
+
+int read_line(Compiler& c) {
+    std::FILE* fp = c.fp;
+    std::size_t n = 0;
+    if (c.src_end)
+        return 0;
+    while (n < kLineSize - 1) {
+        int ch = getc_unlocked(fp);
+        if (ch == EOF) {
+            c.src_end = true;
+            c.src_error = std::ferror(fp) != 0;
+            break;
+        }
+        c.s[n++] = static_cast<char>(ch);
+        if (ch == '\n')
+            break;
+    }
+    c.s[n] = '\0';
+    return n > 0 && !c.src_error;
+}
+
+} // namespace lex

@@ -1,0 +1,216 @@
+// lexforge when things go wrong around it: a full device, a file-size limit, closed
+// standard descriptors, and an output that names its own source. Each case checks the exit
+// status, the message and the bytes left on disk.
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::run_program;
+using testsupport::write_file;
+
+const std::string kBanner = "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n";
+const std::string kSmall = "ENTRY_BEGIN:\na = \xB0\xA1\n";
+
+// A source whose dictionary takes 81080 bytes: well over 40 KiB.
+std::string big_source() {
+    std::string source = "ENTRY_BEGIN:\n";
+    for (int i = 0; i < 9000; i++)
+        source += std::string(1, static_cast<char>('a' + i % 26)) +
+                  static_cast<char>('a' + i / 26 % 26) + " = \xB0\xA1\xB0\xA2\n";
+    return source;
+}
+
+// A direct-translation source whose table passes 2048 bytes.
+std::string big_table_source() {
+    std::string source = "direct_transl = 1\nENTRY_BEGIN:\n";
+    for (int i = 0; i < 40; i++)
+        source += "a = " + std::string(100, 'x') + "\n";
+    return source;
+}
+
+class LexforgeFaults : public ::testing::Test {
+  protected:
+    // Runs a bash command line in the scratch folder; $LEXFORGE is the program.
+    testsupport::RunResult shell(const std::string& script) {
+        testsupport::RunOptions o;
+        o.no_stdin = true;
+        o.cwd = dir.path();
+        o.env["LEXFORGE"] = testsupport::bin_path("lexforge");
+        return run_program("/bin/bash", {"-c", script}, o);
+    }
+    // What a run with every stream open writes, as a reference.
+    std::string compiled(const std::string& source, const std::string& name, int status = 1) {
+        write_file(dir.file("ref.src"), source);
+        auto r = shell("\"$LEXFORGE\" ref.src " + name);
+        EXPECT_EQ(r.status, status) << r.err;
+        return read_file(dir.file(name));
+    }
+    // The names in the folder, sorted: no scratch file may be left behind.
+    std::vector<std::string> names() const {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+    testsupport::TempDir dir;
+};
+
+// A write that fails part way leaves the old file as it was and no scratch file; the report
+// gives the size of what is under the name then.
+TEST_F(LexforgeFaults, FailedWritesLeaveTheOldFile) {
+    const std::string old = compiled(kSmall, "old.dic");
+    ASSERT_EQ(old.size(), 86u);
+    write_file(dir.file("big.src"), big_source());
+    write_file(dir.file("table.src"), big_table_source());
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string output;  // the output name the run was given
+        std::string message; // the line on standard error after the banner
+        std::string report;  // the report's size line, or "" when no report follows
+        std::string on_disk; // the output's bytes afterwards ("" for no file)
+        bool exists;
+    };
+    const Case cases[] = {
+        {"a full device", "\"$LEXFORGE\" big.src /dev/full", "/dev/full",
+         "ERROR: Could not write output file: /dev/full\n", "Actual size of file /dev/full: 0.\n",
+         "", true},
+        {"a file-size limit over an old file",
+         "ulimit -f 40; trap '' XFSZ; \"$LEXFORGE\" big.src old.dic", "old.dic",
+         "ERROR: Could not write output file: old.dic\n", "Actual size of file old.dic: 86.\n", old,
+         true},
+        {"a file-size limit, no file yet",
+         "ulimit -f 40; trap '' XFSZ; \"$LEXFORGE\" big.src new.dic", "new.dic",
+         "ERROR: Could not write output file: new.dic\n", "Actual size of file new.dic: 0.\n", "",
+         false},
+        {"a table over a file-size limit",
+         "ulimit -f 2; trap '' XFSZ; \"$LEXFORGE\" table.src old.dic", "old.dic",
+         "ERROR: Could not write output file: old.dic\n", "", old, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = shell(c.script);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, kBanner + c.message);
+        if (c.report.empty())
+            EXPECT_EQ(r.out, "");
+        else
+            EXPECT_NE(r.out.find("Dictionary saved under format 00.\n" + c.report),
+                      std::string::npos)
+                << r.out;
+        if (c.output[0] != '/') {
+            EXPECT_EQ(fs::exists(dir.file(c.output)), c.exists);
+            if (c.exists) {
+                EXPECT_EQ(read_file(dir.file(c.output)), c.on_disk);
+            }
+        }
+        EXPECT_EQ(names(),
+                  (std::vector<std::string>{"big.src", "old.dic", "ref.src", "table.src"}));
+    }
+}
+
+// With 0, 1 or 2 closed, the files the program opens must not take their numbers: the
+// dictionary is what an ordinary run writes, with no message or report in it, and the
+// source is untouched.
+TEST_F(LexforgeFaults, ClosedStandardDescriptors) {
+    const std::string want = compiled(kSmall, "want.dic");
+    const std::string table = compiled("direct_transl = 1\nENTRY_BEGIN:\na = b\n", "want.dtd", 0);
+    write_file(dir.file("in.src"), kSmall);
+    write_file(dir.file("dt.src"), "direct_transl = 1\nENTRY_BEGIN:\na = b\n");
+    struct Case {
+        const char* closed;
+        const char* source;
+        int status;
+        const std::string& file;
+    };
+    const Case cases[] = {
+        {"0<&-", "in.src", 1, want},      {"1>&-", "in.src", 1, want},
+        {"2>&-", "in.src", 1, want},      {"0<&-", "dt.src", 0, table},
+        {"1>&-", "dt.src", 0, table},     {"2>&-", "dt.src", 0, table},
+        {"1>&- 2>&-", "in.src", 1, want}, {"0<&- 1>&- 2>&-", "in.src", 1, want},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.closed) + " " + c.source);
+        const std::string source_before = read_file(dir.file(c.source));
+        auto r = shell("\"$LEXFORGE\" " + std::string(c.source) + " out.bin " + c.closed);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(read_file(dir.file("out.bin")), c.file);
+        EXPECT_EQ(read_file(dir.file(c.source)), source_before);
+        const std::string closed = c.closed;
+        if (closed.find("1>&-") != std::string::npos) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(r.err, closed.find("2>&-") != std::string::npos ? "" : kBanner);
+    }
+}
+
+// The report that cannot be written is a message; the dictionary is still whole.
+TEST_F(LexforgeFaults, ReportToAFullDevice) {
+    const std::string want = compiled(kSmall, "want.dic");
+    write_file(dir.file("in.src"), kSmall);
+    auto r = shell("\"$LEXFORGE\" in.src out.dic >/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kBanner + "ERROR: Could not write standard output: No space left on device\n");
+    EXPECT_EQ(read_file(dir.file("out.dic")), want);
+
+    write_file(dir.file("dt.src"), "direct_transl = 1\nENTRY_BEGIN:\na = b\n");
+    r = shell("\"$LEXFORGE\" dt.src out.dtd 2>/dev/full");
+    EXPECT_EQ(r.status, 1) << "the banner could not be written";
+    EXPECT_TRUE(fs::exists(dir.file("out.dtd")));
+}
+
+// However the output names the source, nothing is written over it.
+TEST_F(LexforgeFaults, OutputThatIsTheSource) {
+    fs::create_directory(dir.file("sub"));
+    const std::string sources[] = {kSmall, "direct_transl = 1\nENTRY_BEGIN:\na = b\n"};
+    for (const std::string& source : sources) {
+        write_file(dir.file("x.src"), source);
+        fs::create_hard_link(dir.file("x.src"), dir.file("hard.src"));
+        fs::create_symlink("x.src", dir.file("soft.src"));
+        for (const char* output : {"x.src", "./x.src", "sub/../x.src", "hard.src", "soft.src"}) {
+            SCOPED_TRACE(output);
+            auto r = shell(std::string("\"$LEXFORGE\" x.src ") + output);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, kBanner + "ERROR: Output file is the source file: " + output + "\n");
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read_file(dir.file("x.src")), source);
+            EXPECT_TRUE(fs::is_symlink(dir.file("soft.src")));
+        }
+        fs::remove(dir.file("hard.src"));
+        fs::remove(dir.file("soft.src"));
+    }
+}
+
+// A replaced file keeps its mode, a link its target; a new file gets the mode fopen gives.
+TEST_F(LexforgeFaults, ReplacedFilesKeepModeAndLinks) {
+    write_file(dir.file("in.src"), kSmall);
+    write_file(dir.file("target.dic"), "old");
+    ASSERT_EQ(chmod(dir.file("target.dic").c_str(), 0640), 0);
+    fs::create_symlink("target.dic", dir.file("link.dic"));
+    auto r = shell("\"$LEXFORGE\" in.src link.dic");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.dic")));
+    EXPECT_EQ(read_file(dir.file("target.dic")).size(), 86u);
+    EXPECT_NE(r.out.find("Actual size of file link.dic: 86.\n"), std::string::npos) << r.out;
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("target.dic").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    r = shell("umask 027; \"$LEXFORGE\" in.src new.dic");
+    ASSERT_EQ(stat(dir.file("new.dic").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+// dict/values/: the value encoding.
+// Value encoding: the value field of an entry line into the bytes the store keeps.
+#pragma once
+
+#include "compiler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace lex {
+
+// Encodes `c.v` (with `c.u` deciding the LB_List case and `c.options` the form) into
+// `c.w`, followed by 0x00, and sets `c.wlen`, `c.rh`, `c.rl`, `c.rc` and `c.rval_fault`.
+void process_rvalue(Compiler& c);
+
+// The compressed form of `codes` (whole codes, two bytes each): 0xF9, the run and literal
+// groups, 0xFF. Returns the number of bytes written to `out`, which must hold
+// `compressed_size_limit(codes.size() / 2)` bytes.
+std::size_t compress_codes(std::span<const std::uint8_t> codes, std::span<std::uint8_t> out);
+
+// The most bytes the compressed form of `ncodes` codes can take.
+constexpr std::size_t compressed_size_limit(std::size_t ncodes) {
+    return 1 + (ncodes + 124) / 125 + 2 * ncodes + 1;
+}
+
+} // namespace lex
