@@ -1,0 +1,64 @@
+// Several programs of one session calling KIROS at the same moment, as whole programs under
+// `kiros run`: no drawing is lost, and no call ever finds the session half written.
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using testsupport::bin_path;
+using testsupport::run_program;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+
+RunOptions session_options(const TempDir& tmp) {
+    RunOptions options;
+    options.no_stdin = true;
+    options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
+    options.env["PROBE"] = bin_path("kiros_probe");
+    options.env["LC_ALL"] = "C.UTF-8";
+    options.unset_env = {"KIROS_SESSION"};
+    return options;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(Concurrency, ThreeProgramsDrawingAtOnceLoseNothing) {
+    TempDir tmp;
+    // Each program fills its row 300 times over, then once with its digit.
+    const std::string script = "\"$PROBE\" fill 1 300 & a=$!; \"$PROBE\" fill 2 300 & b=$!; "
+                               "\"$PROBE\" fill 3 300 & c=$!; "
+                               "wait $a && wait $b && wait $c";
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<std::string> rows = lines_of(r.out);
+    ASSERT_EQ(rows.size(), 25u) << r.out;
+    EXPECT_EQ(rows[0], "");
+    EXPECT_EQ(rows[1], std::string(80, '1'));
+    EXPECT_EQ(rows[2], std::string(80, '2'));
+    EXPECT_EQ(rows[3], std::string(80, '3'));
+    for (std::size_t row = 4; row < rows.size(); ++row)
+        EXPECT_EQ(rows[row], "") << row;
+}
+
+TEST(Concurrency, InstallationChecksNeverSeeAHalfWrittenSession) {
+    TempDir tmp;
+    // While one program moves a character across the record's first 4 KiB boundary, another
+    // makes 150,000 installation checks.
+    const std::string script = "\"$PROBE\" flip & f=$!; \"$PROBE\" check 150000; s=$?; "
+                               "kill $f; wait $f; exit $s";
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0 of 150000 installation checks failed");
+}
+
+} // namespace
