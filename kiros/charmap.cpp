@@ -31,8 +31,8 @@ std::optional<char32_t> to_unicode(iconv_t cd, const char* bytes, std::size_t si
     char* in = in_buf;
     char* put = reinterpret_cast<char*>(out_buf.data());
     std::size_t in_left = size, out_left = out_buf.size();
-    if (iconv(cd, &in, &in_left, &put, &out_left) == static_cast<std::size_t>(-1) ||
-        in_left != 0 || out_buf.size() - out_left != 4)
+    if (iconv(cd, &in, &in_left, &put, &out_left) == static_cast<std::size_t>(-1) || in_left != 0 ||
+        out_buf.size() - out_left != 4)
         return std::nullopt;
     return static_cast<char32_t>(out_buf[0] | out_buf[1] << 8 | out_buf[2] << 16 |
                                  static_cast<std::uint32_t>(out_buf[3]) << 24);

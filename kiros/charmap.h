@@ -35,10 +35,10 @@ class Charmap {
 
 // One character as the screen shows it.
 struct Shown {
-    int col = 0;        // its first column
-    int width = 1;      // columns: 1, or 2 for a double-byte character
-    char32_t code = 0;  // what it shows
-    bool known = true;  // false for a double-byte pair that is no GB2312 character
+    int col = 0;       // its first column
+    int width = 1;     // columns: 1, or 2 for a double-byte character
+    char32_t code = 0; // what it shows
+    bool known = true; // false for a double-byte pair that is no GB2312 character
     std::uint8_t attr = 0x07;
 };
 

@@ -102,7 +102,7 @@ std::optional<HexFont> load_hex_font(const std::string& path, const std::set<cha
         return std::nullopt;
     }
     if (!any) {
-        error = "the font " + path + " is not a .hex font (no line CODE:BITS in it)";
+        error = "the font " + path + " is not a .hex font: no line CODE:BITS in it";
         return std::nullopt;
     }
     return font;

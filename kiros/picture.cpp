@@ -45,8 +45,8 @@ void draw_glyph(Picture& p, int row, int col, const FontGlyph& g, std::uint8_t a
     const std::uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
     for (int y = 0; y < cell_height; ++y) {
         std::uint16_t bits = g.rows[static_cast<std::size_t>(y)];
-        std::size_t at = static_cast<std::size_t>((row * cell_height + y) * picture_width +
-                                                  col * cell_width);
+        std::size_t at =
+            static_cast<std::size_t>((row * cell_height + y) * picture_width + col * cell_width);
         for (int x = 0; x < g.width; ++x)
             p.pixels[at + static_cast<std::size_t>(x)] = (bits & 0x8000 >> x) != 0 ? fg : bg;
     }

@@ -33,21 +33,18 @@ namespace kiros {
 namespace {
 
 constexpr const char* usage_text =
-    "usage: kiros run [--utf8] PROGRAM [ARG...]\n"
-    "           start a session, run PROGRAM in it, show its screen\n"
-    "       kiros show [--plain|--ansi] [--utf8]\n"
-    "           show the screen of the current or last session\n"
-    "       kiros show --png FILE\n"
-    "           write that screen as a 640 by 400 picture\n"
-    "       kiros end\n"
-    "           end the current or last session and delete it\n";
+    "usage: kiros run PROGRAM [ARG...]   start a session, run PROGRAM in it, show its screen\n"
+    "       kiros show [--plain|--ansi]  show the screen of the current or last session\n"
+    "       kiros show --png FILE        write that screen as a 640 by 400 PNG picture\n"
+    "       kiros end                    end the current or last session and delete it\n"
+    "       --utf8 after run or show: the screen in UTF-8, whatever the locale\n";
 
 // Exit statuses of kiros itself; `kiros run` otherwise ends with its program's.
-constexpr int status_refused = 1;      // no sound session to act on, or an output failed
-constexpr int status_usage = 2;        // a bad command line
-constexpr int status_setup = 125;      // the session folder or a new session cannot be had
+constexpr int status_refused = 1;       // no sound session to act on, or an output failed
+constexpr int status_usage = 2;         // a bad command line
+constexpr int status_setup = 125;       // the session folder or a new session cannot be had
 constexpr int status_cannot_exec = 126; // PROGRAM is there but cannot be run
-constexpr int status_not_found = 127;  // PROGRAM is not there, or no process for it
+constexpr int status_not_found = 127;   // PROGRAM is not there, or no process for it
 
 int usage() {
     std::fputs(usage_text, stderr);

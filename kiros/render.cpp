@@ -36,11 +36,37 @@ void append_utf8(char32_t c, std::string& out) {
 // A box-drawing character (U+2500-U+257F) in ASCII: its lines' direction, or a crossing.
 char box_in_ascii(char32_t c) {
     switch (c) {
-    case U'─': case U'━': case U'┄': case U'┅': case U'┈': case U'┉': case U'╌': case U'╍':
-    case U'═': case U'╴': case U'╶': case U'╸': case U'╺': case U'╼': case U'╾':
+    case U'─':
+    case U'━':
+    case U'┄':
+    case U'┅':
+    case U'┈':
+    case U'┉':
+    case U'╌':
+    case U'╍':
+    case U'═':
+    case U'╴':
+    case U'╶':
+    case U'╸':
+    case U'╺':
+    case U'╼':
+    case U'╾':
         return '-';
-    case U'│': case U'┃': case U'┆': case U'┇': case U'┊': case U'┋': case U'╎': case U'╏':
-    case U'║': case U'╵': case U'╷': case U'╹': case U'╻': case U'╽': case U'╿':
+    case U'│':
+    case U'┃':
+    case U'┆':
+    case U'┇':
+    case U'┊':
+    case U'┋':
+    case U'╎':
+    case U'╏':
+    case U'║':
+    case U'╵':
+    case U'╷':
+    case U'╹':
+    case U'╻':
+    case U'╽':
+    case U'╿':
         return '|';
     case U'╱':
         return '/';

@@ -143,8 +143,8 @@ std::optional<SessionFile> create_session(const std::string& dir, std::string& e
         std::string name = dir + "/" + session_prefix + fresh.substr(fresh.size() - 6);
         SessionFile file(fd, name);
         SessionBytes bytes = store_session(State{}, geteuid());
-        bool made = fchmod(fd, 0600) == 0 && take_hold(fd) &&
-                    write_all(fd, bytes.data(), bytes.size(), 0);
+        bool made =
+            fchmod(fd, 0600) == 0 && take_hold(fd) && write_all(fd, bytes.data(), bytes.size(), 0);
         bool named = made && link(fresh.c_str(), name.c_str()) == 0;
         int failure = errno;
         unlink(fresh.c_str());
@@ -172,8 +172,8 @@ Reach open_session(const std::string& path, bool need_held, SessionFile& out) {
         return errno == ENOENT ? Reach::missing : Reach::not_private;
     SessionFile file(fd, path);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !same_inode(st, named) || st.st_nlink != 1 ||
-        !private_file(st) || !is_private_folder(parent_of(path), geteuid()))
+    if (fstat(fd, &st) != 0 || !same_inode(st, named) || st.st_nlink != 1 || !private_file(st) ||
+        !is_private_folder(parent_of(path), geteuid()))
         return Reach::not_private;
     if (!read_session(file))
         return Reach::damaged;

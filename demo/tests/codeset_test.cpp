@@ -35,9 +35,8 @@ std::string screen(const std::string& top, const std::string& middle, const std:
     return out;
 }
 
-const std::string utf8_screen =
-    screen("╔" + repeat("═", 18) + "╗", "║好好学习，天天向上║", "╚" + repeat("═", 18) + "╝",
-           "hello测试用how are you");
+const std::string utf8_screen = screen("╔" + repeat("═", 18) + "╗", "║好好学习，天天向上║",
+                                       "╚" + repeat("═", 18) + "╝", "hello测试用how are you");
 const std::string ascii_edge = "+" + std::string(18, '-') + "+";
 
 // One session with the demo drawn in it; the locales are built when a case first needs them.

@@ -22,8 +22,8 @@
 
 namespace {
 
-dos::Regs kiros_call(dos::Machine& m, std::uint16_t bx, std::uint16_t cx = 0,
-                     std::uint16_t dx = 0, std::uint16_t si = 0) {
+dos::Regs kiros_call(dos::Machine& m, std::uint16_t bx, std::uint16_t cx = 0, std::uint16_t dx = 0,
+                     std::uint16_t si = 0) {
     dos::Regs r;
     r.ax = kiros::multiplex_ax;
     r.bx = bx;

@@ -29,14 +29,13 @@ TEST(HexFont, ReadsGlyphLinesAndNothingElse) {
     EXPECT_EQ(big->second.width, 16);
     EXPECT_EQ(big->second.rows[1], 0x8000);
     EXPECT_TRUE(parse_hex_line("10ffff:ffffffffffffffffffffffffffffffff")) << "lower case";
-    for (std::string bad : {"", "0041", "0041:", ":0000000018242442427E424242420000",
-                            "110000:0000000018242442427E424242420000",
-                            "0000041:0000000018242442427E424242420000",
-                            "0041:0000000018242442427E42424242000",   // 31 digits
-                            "0041:0000000018242442427E4242424200000", // 33
-                            "0041:0000000018242442427E42424242000G",
-                            "0041:0000000018242442427E424242420000 ",
-                            "00 41:0000000018242442427E424242420000", "0041;0000000018242442427E4242"})
+    for (std::string bad :
+         {"", "0041", "0041:", ":0000000018242442427E424242420000",
+          "110000:0000000018242442427E424242420000", "0000041:0000000018242442427E424242420000",
+          "0041:0000000018242442427E42424242000",   // 31 digits
+          "0041:0000000018242442427E4242424200000", // 33
+          "0041:0000000018242442427E42424242000G", "0041:0000000018242442427E424242420000 ",
+          "00 41:0000000018242442427E424242420000", "0041;0000000018242442427E4242"})
         EXPECT_FALSE(parse_hex_line(bad)) << bad;
 }
 
@@ -44,9 +43,9 @@ TEST(HexFont, LoadsTheWantedGlyphsAndRefusesWhatIsNoFont) {
     TempDir tmp;
     // A line too long for a glyph is passed over whole, even where its tail looks like one.
     const std::string a = "0041:0000000018242442427E424242420000";
-    testsupport::write_file(tmp.file("font.hex"),
-                            "# comment\n" + std::string(300, 'x') + a + "\n" + a + "\r\n" +
-                                "0042:0000007C4242427C424242427C000000\n");
+    testsupport::write_file(tmp.file("font.hex"), "# comment\n" + std::string(300, 'x') + a + "\n" +
+                                                      a + "\r\n" +
+                                                      "0042:0000007C4242427C424242427C000000\n");
     std::string error;
     auto font = load_hex_font(tmp.file("font.hex"), {U'A', U'C'}, error);
     ASSERT_TRUE(font) << error;
@@ -84,11 +83,11 @@ FontGlyph glyph(int width, std::uint16_t row_bits) {
 
 TEST(Picture, DrawsEachGlyphInItsCellsInTheAttributesColours) {
     HexFont font;
-    font.glyphs[U'A'] = glyph(8, 0xFF00);              // a full cell
-    font.glyphs[U'B'] = glyph(16, 0x3000);             // 16 wide: squeezed, pixel 1
-    font.glyphs[U'好'] = glyph(16, 0x8001);            // first and last column
-    font.glyphs[U'・'] = glyph(8, 0x8000);             // 8 wide in two cells: centred
-    font.glyphs[replacement_char] = glyph(8, 0x0100);  // pixel 7
+    font.glyphs[U'A'] = glyph(8, 0xFF00);             // a full cell
+    font.glyphs[U'B'] = glyph(16, 0x3000);            // 16 wide: squeezed, pixel 1
+    font.glyphs[U'好'] = glyph(16, 0x8001);           // first and last column
+    font.glyphs[U'・'] = glyph(8, 0x8000);            // 8 wide in two cells: centred
+    font.glyphs[replacement_char] = glyph(8, 0x0100); // pixel 7
     font.glyphs[U' '] = glyph(8, 0);
     State s;
     s.chinese = true;

@@ -124,8 +124,9 @@ TEST(KirosProgram, AProgramThatCannotStartGetsNoScreenAndNoSession) {
     EXPECT_EQ(shown.out, blank_screen);
 
     // Inside a session the same holds, and the session is left as it was.
-    auto nested = kiros(tmp, {"run", "sh", "-c", "\"$KIROS\" run " + tmp.file("no-such-program") +
-                                                     "; echo \"status $?\""},
+    auto nested = kiros(tmp,
+                        {"run", "sh", "-c",
+                         "\"$KIROS\" run " + tmp.file("no-such-program") + "; echo \"status $?\""},
                         {{"KIROS", testsupport::bin_path("kiros")}});
     EXPECT_EQ(nested.status, 0) << nested.err;
     EXPECT_EQ(nested.out, "status 127\n" + blank_screen);
@@ -220,9 +221,10 @@ TEST(KirosProgram, RunPassesSignalsOnToItsProgramThenShowsTheScreen) {
     for (const auto& c : cases) {
         TempDir tmp;
         // The program writes its process number once its trap is set, then waits.
-        std::string script = c.trapped ? std::string("trap 'echo caught > caught; exit 7' ") +
-                                             c.name + "; echo $$ > pid; while :; do sleep 0.02; done"
-                                       : "echo $$ > pid; exec sleep 60";
+        std::string script = c.trapped
+                                 ? std::string("trap 'echo caught > caught; exit 7' ") + c.name +
+                                       "; echo $$ > pid; while :; do sleep 0.02; done"
+                                 : "echo $$ > pid; exec sleep 60";
         pid_t kiros_pid = start_kiros(tmp, {"run", "sh", "-c", script});
         ASSERT_GT(kiros_pid, 0);
         ASSERT_TRUE(wait_for_file(tmp.file("pid"))) << c.name;
@@ -295,10 +297,9 @@ TEST(KirosProgram, PlantedSessionFilesAreLeftAlone) {
             ASSERT_EQ(link(session.c_str(), plant.path.c_str()), 0);
         }
         std::map<std::string, std::string> env{{"KIROS_SESSION", plant.path}};
-        const std::string message =
-            "kiros: the session " + plant.path + " " + plant.reason + "\n";
-        for (std::vector<std::string> args : {std::vector<std::string>{"show"}, {"end"},
-                                              {"run", "sh", "-c", "echo ran"}}) {
+        const std::string message = "kiros: the session " + plant.path + " " + plant.reason + "\n";
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"show"}, {"end"}, {"run", "sh", "-c", "echo ran"}}) {
             auto r = kiros(tmp, args, env);
             EXPECT_EQ(r.status, 1) << plant.path << " " << args[0];
             EXPECT_EQ(r.err, message) << plant.path << " " << args[0];

@@ -89,10 +89,10 @@ State mixed_row() {
     State s;
     s.chinese = true;
     put_string(s, 0, 0, 0x07, "x\xC9\xCD\xBA\xB3\xC4\xC5\x82\x01");
-    put_double(s.screen, 0, 9, 0x07, 0xBA, 0xC3);   // 好
-    put_double(s.screen, 0, 11, 0x07, 0xD1, 0xA7);  // 学
-    put_double(s.screen, 0, 13, 0x07, 0xA3, 0xAC);  // ，
-    put_double(s.screen, 0, 15, 0x07, 0xFF, 0xFF);  // none
+    put_double(s.screen, 0, 9, 0x07, 0xBA, 0xC3);  // 好
+    put_double(s.screen, 0, 11, 0x07, 0xD1, 0xA7); // 学
+    put_double(s.screen, 0, 13, 0x07, 0xA3, 0xAC); // ，
+    put_double(s.screen, 0, 15, 0x07, 0xFF, 0xFF); // none
     put_string(s, 0, 17, 0x07, "y");
     return s;
 }
@@ -125,16 +125,14 @@ TEST(Render, OutsideChineseModeEveryCellIsOneColumnInAnyCodeset) {
     State s = mixed_row();
     s.chinese = false;
     // The pairs' bytes are code page 437 characters: ║├, ╤º, ú¼ and two no-break spaces.
-    EXPECT_EQ(lines_of(render(s, RenderMode::plain, "ANSI_X3.4-1968"))[0],
-              "x+-||-+??|++?????y");
+    EXPECT_EQ(lines_of(render(s, RenderMode::plain, "ANSI_X3.4-1968"))[0], "x+-||-+??|++?????y");
 }
 
 TEST(Render, AnsiEscapesStayAroundTheOtherCodesetsBytes) {
     State s;
     s.chinese = true;
     put_double(s.screen, 0, 0, 0x4E, 0xBA, 0xC3);
-    EXPECT_EQ(lines_of(render(s, RenderMode::ansi, "GBK"))[0],
-              "\x1b[0;93;41m\xBA\xC3\x1b[0m");
+    EXPECT_EQ(lines_of(render(s, RenderMode::ansi, "GBK"))[0], "\x1b[0;93;41m\xBA\xC3\x1b[0m");
 }
 
 } // namespace
