@@ -1,6 +1,7 @@
 // The demo's screen as `kiros` writes it in the terminal's own character set: each locale's
 // codeset by the bytes written, and --utf8 over any of them. The GB and Big5 locales are built
 // with localedef into the test's folder (LOCPATH), so the machine needs none installed.
+#include "demo_screen.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -13,30 +14,9 @@ using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::TempDir;
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
+using demo_test::demo_rows;
 
-// The 25 rows of the demo's screen, from the text of its box edges, its framed line and its
-// mixed line.
-std::string screen(const std::string& top, const std::string& middle, const std::string& bottom,
-                   const std::string& mixed) {
-    std::string rows[25];
-    rows[4] = std::string(31, ' ') + top;
-    rows[5] = std::string(31, ' ') + middle;
-    rows[6] = std::string(31, ' ') + bottom;
-    rows[9] = std::string(21, ' ') + mixed;
-    std::string out;
-    for (const std::string& row : rows)
-        out += row + "\n";
-    return out;
-}
-
-const std::string utf8_screen = screen("╔" + repeat("═", 18) + "╗", "║好好学习，天天向上║",
-                                       "╚" + repeat("═", 18) + "╝", "hello测试用how are you");
+const std::string utf8_screen = demo_test::demo_screen();
 const std::string ascii_edge = "+" + std::string(18, '-') + "+";
 
 // One session with the demo drawn in it; the locales are built when a case first needs them.
@@ -94,8 +74,8 @@ TEST_F(Codesets, Utf8AsBefore) {
 }
 
 TEST_F(Codesets, TheCLocaleGetsAscii) {
-    const std::string ascii =
-        screen(ascii_edge, "|" + std::string(18, '?') + "|", ascii_edge, "hello??????how are you");
+    const std::string ascii = demo_rows(ascii_edge, "|" + std::string(18, '?') + "|", ascii_edge,
+                                        "hello??????how are you");
     EXPECT_EQ(shown("C"), ascii);
     EXPECT_EQ(shown("POSIX"), ascii);
     // A locale that is not there is the C locale.
@@ -110,8 +90,8 @@ TEST_F(Codesets, AGbTerminalGetsTheGb2312Bytes) {
     std::string gb;
     for (char c : std::string(":C:CQ'O0#,LlLlOrIO"))
         gb += static_cast<char>(c | 0x80);
-    EXPECT_EQ(shown("zh_CN.GBK"), screen(ascii_edge, "|" + gb + "|", ascii_edge,
-                                         "hello\xB2\xE2\xCA\xD4\xD3\xC3how are you"));
+    EXPECT_EQ(shown("zh_CN.GBK"), demo_rows(ascii_edge, "|" + gb + "|", ascii_edge,
+                                            "hello\xB2\xE2\xCA\xD4\xD3\xC3how are you"));
     EXPECT_EQ(shown("zh_CN.GBK", {"--utf8"}), utf8_screen);
 }
 
@@ -120,15 +100,16 @@ TEST_F(Codesets, ABig5TerminalGetsBig5AndQuestionMarksForWhatItLacks) {
         GTEST_SKIP() << "localedef cannot build zh_TW.BIG5 here";
     // 学, 习, 测 and 试 are simplified forms that Big5 does not have.
     EXPECT_EQ(shown("zh_TW.BIG5"),
-              screen(ascii_edge, "|\xA6\x6E\xA6\x6E????\xA1\x41\xA4\xD1\xA4\xD1\xA6\x56\xA4\x57|",
-                     ascii_edge, "hello????\xA5\xCEhow are you"));
+              demo_rows(ascii_edge,
+                        "|\xA6\x6E\xA6\x6E????\xA1\x41\xA4\xD1\xA4\xD1\xA6\x56\xA4\x57|",
+                        ascii_edge, "hello????\xA5\xCEhow are you"));
 }
 
 TEST_F(Codesets, RunShowsTheScreenInTheLocalesCodesetToo) {
     auto r = run_program("kiros", {"run", bin_path("screendemo")}, options("C"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, screen(ascii_edge, "|" + std::string(18, '?') + "|", ascii_edge,
-                            "hello??????how are you"));
+    EXPECT_EQ(r.out, demo_rows(ascii_edge, "|" + std::string(18, '?') + "|", ascii_edge,
+                               "hello??????how are you"));
     auto utf8 = run_program("kiros", {"run", "--utf8", bin_path("screendemo")}, options("C"));
     EXPECT_EQ(utf8.status, 0) << utf8.err;
     EXPECT_EQ(utf8.out, utf8_screen);

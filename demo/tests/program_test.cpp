@@ -1,4 +1,5 @@
 // screendemo run as a user runs it: alone, and under `kiros run`, with sessions good and bad.
+#include "demo_screen.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -11,25 +12,7 @@ using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::TempDir;
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
-// The screen the demo leaves, as `kiros` shows it off a terminal.
-std::string demo_screen() {
-    std::string rows[25];
-    rows[4] = std::string(31, ' ') + "╔" + repeat("═", 18) + "╗";
-    rows[5] = std::string(31, ' ') + "║好好学习，天天向上║";
-    rows[6] = std::string(31, ' ') + "╚" + repeat("═", 18) + "╝";
-    rows[9] = std::string(21, ' ') + "hello测试用how are you";
-    std::string out;
-    for (const std::string& row : rows)
-        out += row + "\n";
-    return out;
-}
+using demo_test::demo_screen;
 
 RunOptions options_for(const TempDir& tmp) {
     RunOptions options;

@@ -4,8 +4,6 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
-#include <vector>
 
 namespace {
 
@@ -24,14 +22,6 @@ RunOptions session_options(const TempDir& tmp) {
     return options;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST(Concurrency, ThreeProgramsDrawingAtOnceLoseNothing) {
     TempDir tmp;
     // Each program fills its row 300 times over, then once with its digit.
@@ -40,14 +30,9 @@ TEST(Concurrency, ThreeProgramsDrawingAtOnceLoseNothing) {
                                "wait $a && wait $b && wait $c";
     auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    std::vector<std::string> rows = lines_of(r.out);
-    ASSERT_EQ(rows.size(), 25u) << r.out;
-    EXPECT_EQ(rows[0], "");
-    EXPECT_EQ(rows[1], std::string(80, '1'));
-    EXPECT_EQ(rows[2], std::string(80, '2'));
-    EXPECT_EQ(rows[3], std::string(80, '3'));
-    for (std::size_t row = 4; row < rows.size(); ++row)
-        EXPECT_EQ(rows[row], "") << row;
+    // Every row whole: rows 1 to 3 all their program's digit, the others blank.
+    EXPECT_EQ(r.out, "\n" + std::string(80, '1') + "\n" + std::string(80, '2') + "\n" +
+                         std::string(80, '3') + "\n" + std::string(21, '\n'));
 }
 
 TEST(Concurrency, InstallationChecksNeverSeeAHalfWrittenSession) {
