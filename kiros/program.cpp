@@ -336,8 +336,9 @@ int command_run(int argc, char** argv) {
     SavedSignals saved{};
     take_signals(saved);
     pid_t pid = -1;
+    // From here to the end the forwarded signals stay blocked in kiros: one that comes after
+    // the program has ended must not kill kiros before it has shown the screen.
     if (int error = start_program(program, saved, pid); error != 0) {
-        give_back_signals(saved);
         complain(std::string("cannot run ") + program[0] + ": " + std::strerror(error));
         // The session made for it was never used: it goes, and the last one stays the last.
         std::string ignored;
@@ -352,7 +353,6 @@ int command_run(int argc, char** argv) {
             complain("cannot record " + file.path() + " as the last session");
     }
     status = wait_forwarding(pid, saved);
-    give_back_signals(saved);
     if (show_screen(file, form) != 0 && status == 0)
         status = status_refused;
     return status;
