@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,6 +44,23 @@ bool write_all(int fd, const void* data, std::size_t size, off_t offset) {
         offset += put;
     }
     return true;
+}
+
+// Writes bytes of the record with one pwrite. The kernel copies a write into the file a page at
+// a time, and a signal that kills the process can end it between two pages, leaving the record
+// torn; a write within one page is whole or not at all. So a write that crosses a page holds
+// off every signal that can be held off until it is done (SIGKILL cannot be).
+bool write_record_bytes(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+    const off_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+    const bool crosses = offset / page != (offset + static_cast<off_t>(size) - 1) / page;
+    sigset_t all, old;
+    sigfillset(&all);
+    if (crosses)
+        pthread_sigmask(SIG_BLOCK, &all, &old);
+    const bool ok = write_all(fd, data, size, offset);
+    if (crosses)
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return ok;
 }
 
 // A file of this user's alone: regular, mode 0600, no second name (none at all once deleted).
@@ -226,8 +244,8 @@ bool write_changes(const SessionFile& file, const SessionBytes& before, const Se
         end -= block;
     while (end > first && before[end - 1] == now[end - 1])
         --end;
-    return first == end ||
-           write_all(file.fd(), now.data() + first, end - first, static_cast<off_t>(first));
+    return first == end || write_record_bytes(file.fd(), now.data() + first, end - first,
+                                              static_cast<off_t>(first));
 }
 
 std::optional<State> read_session(const SessionFile& file) {
@@ -242,7 +260,7 @@ std::optional<State> read_session(const SessionFile& file) {
 bool write_session(const SessionFile& file, const State& state) {
     CallLock lock(file, LockKind::exclusive);
     SessionBytes bytes = store_session(state, geteuid());
-    return lock.held() && write_all(file.fd(), bytes.data(), bytes.size(), 0);
+    return lock.held() && write_record_bytes(file.fd(), bytes.data(), bytes.size(), 0);
 }
 
 bool delete_session(const SessionFile& file, std::string& error) {

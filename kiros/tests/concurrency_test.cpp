@@ -1,5 +1,6 @@
 // Several programs of one session calling KIROS at the same moment, as whole programs under
-// `kiros run`: no drawing is lost, and no call ever finds the session half written.
+// `kiros run`: no drawing is lost, no call ever finds the session half written, and a program
+// killed in the middle of a call leaves it whole.
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -44,6 +45,20 @@ TEST(Concurrency, InstallationChecksNeverSeeAHalfWrittenSession) {
     auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0 of 150000 installation checks failed");
+}
+
+// A program killed in the middle of a call never leaves the session half written: 200 times a
+// program moving a character across the 4 KiB boundary is killed, and each time the session is
+// still sound for the next program.
+TEST(Concurrency, AProgramKilledInACallLeavesTheSessionWhole) {
+    TempDir tmp;
+    const std::string script = "for i in $(seq 200); do \"$PROBE\" flip & f=$!; sleep 0.01; "
+                               "kill $f; wait $f 2>/dev/null; "
+                               "\"$PROBE\" check 1 >/dev/null || { echo \"damaged after $i\"; "
+                               "exit 1; }; done";
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
 }
 
 } // namespace
