@@ -6,7 +6,8 @@
 // Holds: only bytes of exactly a record's size may load, and only for the owner recorded in
 // them; loaded bytes store back to the very same bytes; whatever the services do, the state is
 // stored as bytes that load back to it, for its owner only; the screen renders as 25 lines of
-// valid UTF-8.
+// valid UTF-8, and in ASCII and GB18030 as 25 lines of one byte per column up to the row's last
+// cell that is not blank (printable bytes only, in ASCII).
 #include "fuzz_support.h"
 
 #include "kiros/render.h"
@@ -48,11 +49,40 @@ bool valid_utf8(const std::string& s) {
     return true;
 }
 
+// The columns a row shows as plain text: up to its last cell that is not a blank.
+size_t shown_columns(const kiros::State& state, int row) {
+    int end = kiros::screen_cols;
+    while (end > 0) {
+        const kiros::Cell& c = kiros::cell_at(state.screen, row, end - 1);
+        if (c.half != kiros::Half::single || (c.ch != ' ' && c.ch != 0)) {
+            break;
+        }
+        --end;
+    }
+    return static_cast<size_t>(end);
+}
+
 void check_render(const kiros::State& state) {
     for (const auto mode : {kiros::RenderMode::plain, kiros::RenderMode::ansi}) {
         const std::string text = kiros::render(state, mode);
         FUZZ_CHECK(std::count(text.begin(), text.end(), '\n') == kiros::screen_rows);
         FUZZ_CHECK(valid_utf8(text));
+    }
+    for (const char* codeset : {"ANSI_X3.4-1968", "GB18030"}) {
+        const std::string text = kiros::render(state, kiros::RenderMode::plain, codeset);
+        size_t at = 0;
+        for (int row = 0; row < kiros::screen_rows; ++row) {
+            const size_t end = text.find('\n', at);
+            FUZZ_CHECK(end != std::string::npos);
+            FUZZ_CHECK(end - at == shown_columns(state, row));
+            if (codeset[0] == 'A') {
+                FUZZ_CHECK(std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                       text.begin() + static_cast<std::ptrdiff_t>(end),
+                                       [](char c) { return c >= 0x20 && c < 0x7F; }));
+            }
+            at = end + 1;
+        }
+        FUZZ_CHECK(at == text.size());
     }
 }
 

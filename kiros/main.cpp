@@ -1,6 +1,11 @@
 // Entry point of the `kiros` program.
 #include "kiros/program.h"
 
+#include "std_fds.h"
+
 int main(int argc, char** argv) {
+    // Before anything is opened: no session file or picture may take a closed 0, 1 or 2.
+    if (!host::open_std_fds())
+        return 125;
     return kiros::kiros_main(argc, argv);
 }

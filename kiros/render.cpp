@@ -1,7 +1,11 @@
-// The renderer: GB2312 and code page 437 through iconv, PC attributes as ANSI colours.
+// The renderer: cells as Unicode (kiros/charmap.h), written in the chosen character set through
+// iconv, PC attributes as ANSI colours.
 #include "kiros/render.h"
 
+#include "kiros/charmap.h"
+
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <iconv.h>
 #include <stdexcept>
@@ -10,69 +14,125 @@ namespace kiros {
 
 namespace {
 
-// iconv gives the control codes for 00h-1Fh and 7Fh; a PC screen shows these glyphs.
-constexpr std::array<const char*, 32> low_glyphs{
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-constexpr const char* glyph_7f = "⌂";
-constexpr const char* replacement = "\xEF\xBF\xBD"; // U+FFFD
-
-class Converter {
-  public:
-    explicit Converter(const char* from) : cd_(iconv_open("UTF-8", from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from);
+void append_utf8(char32_t c, std::string& out) {
+    auto byte = [&](std::uint32_t b) { out += static_cast<char>(b); };
+    if (c < 0x80) {
+        byte(c);
+    } else if (c < 0x800) {
+        byte(0xC0 | c >> 6);
+        byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        byte(0xE0 | c >> 12);
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
+    } else {
+        byte(0xF0 | c >> 18);
+        byte(0x80 | (c >> 12 & 0x3F));
+        byte(0x80 | (c >> 6 & 0x3F));
+        byte(0x80 | (c & 0x3F));
     }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+}
 
-    // Appends the UTF-8 form of the whole of bytes, or returns false.
-    bool append(const char* bytes, std::size_t size, std::string& out) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char in_buf[4];
-        char out_buf[16];
-        std::copy(bytes, bytes + size, in_buf);
-        char* in = in_buf;
-        char* put = out_buf;
-        std::size_t in_left = size, out_left = sizeof out_buf;
-        if (iconv(cd_, &in, &in_left, &put, &out_left) == static_cast<std::size_t>(-1) ||
-            in_left != 0)
-            return false;
-        out.append(out_buf, static_cast<std::size_t>(put - out_buf));
-        return true;
+// A box-drawing character (U+2500-U+257F) in ASCII: its lines' direction, or a crossing.
+char box_in_ascii(char32_t c) {
+    switch (c) {
+    case U'─':
+    case U'━':
+    case U'┄':
+    case U'┅':
+    case U'┈':
+    case U'┉':
+    case U'╌':
+    case U'╍':
+    case U'═':
+    case U'╴':
+    case U'╶':
+    case U'╸':
+    case U'╺':
+    case U'╼':
+    case U'╾':
+        return '-';
+    case U'│':
+    case U'┃':
+    case U'┆':
+    case U'┇':
+    case U'┊':
+    case U'┋':
+    case U'╎':
+    case U'╏':
+    case U'║':
+    case U'╵':
+    case U'╷':
+    case U'╹':
+    case U'╻':
+    case U'╽':
+    case U'╿':
+        return '|';
+    case U'╱':
+        return '/';
+    case U'╲':
+        return '\\';
+    default:
+        return c >= 0x2500 && c <= 0x257F ? '+' : 0;
+    }
+}
+
+// Writes characters in the target set; UTF-8 is encoded here, anything else through iconv.
+class Encoder {
+  public:
+    explicit Encoder(const std::string& codeset) : utf8_(is_utf8(codeset)) {
+        if (utf8_)
+            return;
+        cd_ = iconv_open(codeset.c_str(), "UTF-32LE");
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            cd_ = iconv_open("ASCII", "UTF-32LE");
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert to " + codeset);
+    }
+    ~Encoder() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    void append(const Shown& s, std::string& out) {
+        if (utf8_) {
+            for (int i = 0; i < (s.known ? 1 : s.width); ++i)
+                append_utf8(s.code, out);
+            return;
+        }
+        std::string bytes;
+        if (s.known && convert(s.code, bytes) && bytes.size() == static_cast<std::size_t>(s.width))
+            out += bytes;
+        else if (char box = box_in_ascii(s.code); s.width == 1 && box != 0)
+            out += box;
+        else
+            out.append(static_cast<std::size_t>(s.width), '?');
     }
 
   private:
-    iconv_t cd_;
-};
-
-struct Converters {
-    Converter cp437{"CP437"};
-    Converter gb2312{"GB2312"};
-};
-
-void append_single(Converters& cv, std::uint8_t ch, std::string& out) {
-    if (ch < 0x20) {
-        out += low_glyphs[ch];
-    } else if (ch == 0x7F) {
-        out += glyph_7f;
-    } else {
-        char b = static_cast<char>(ch);
-        if (!cv.cp437.append(&b, 1, out))
-            out += replacement;
+    bool convert(char32_t c, std::string& bytes) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char in_buf[4] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF),
+                          static_cast<char>(c >> 16 & 0xFF), static_cast<char>(c >> 24 & 0xFF)};
+        char out_buf[16];
+        char* in = in_buf;
+        char* put = out_buf;
+        std::size_t in_left = sizeof in_buf, out_left = sizeof out_buf;
+        if (iconv(cd_, &in, &in_left, &put, &out_left) == static_cast<std::size_t>(-1) ||
+            in_left != 0)
+            return false;
+        // A set with shift states may need bytes to end the character cleanly.
+        if (iconv(cd_, nullptr, nullptr, &put, &out_left) == static_cast<std::size_t>(-1))
+            return false;
+        bytes.assign(out_buf, static_cast<std::size_t>(put - out_buf));
+        return true;
     }
-}
 
-// A two-column character as the text of two columns: an invalid code shows as two
-// replacement marks, so that the columns after it stay where they are.
-void append_double(Converters& cv, std::uint8_t first, std::uint8_t second, std::string& out) {
-    char b[2] = {static_cast<char>(first), static_cast<char>(second)};
-    if (!cv.gb2312.append(b, 2, out)) {
-        out += replacement;
-        out += replacement;
-    }
-}
+    bool utf8_;
+    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+};
 
 bool blank(const Cell& c) {
     return c.half == Half::single && (c.ch == ' ' || c.ch == 0);
@@ -89,7 +149,7 @@ std::string sgr(std::uint8_t attr) {
     return buf;
 }
 
-std::string render_row(Converters& cv, const State& state, int row, RenderMode mode) {
+std::string render_row(Charmap& cm, Encoder& enc, const State& state, int row, RenderMode mode) {
     // Trailing blanks are trimmed; on a terminal only those that show nothing.
     int end = screen_cols;
     while (end > 0) {
@@ -100,18 +160,12 @@ std::string render_row(Converters& cv, const State& state, int row, RenderMode m
     }
     std::string out;
     int current_attr = -1;
-    for (int col = 0; col < end; ++col) {
-        const Cell& c = cell_at(state.screen, row, col);
-        if (mode == RenderMode::ansi && c.attr != current_attr) {
-            out += sgr(c.attr);
-            current_attr = c.attr;
+    for (const Shown& s : shown_row(cm, state, row, end)) {
+        if (mode == RenderMode::ansi && s.attr != current_attr) {
+            out += sgr(s.attr);
+            current_attr = s.attr;
         }
-        if (state.chinese && c.half == Half::lead && col + 1 < screen_cols) {
-            append_double(cv, c.ch, cell_at(state.screen, row, col + 1).ch, out);
-            ++col;
-        } else {
-            append_single(cv, c.ch, out);
-        }
+        enc.append(s, out);
     }
     if (current_attr >= 0)
         out += "\x1b[0m";
@@ -120,11 +174,20 @@ std::string render_row(Converters& cv, const State& state, int row, RenderMode m
 
 } // namespace
 
-std::string render(const State& state, RenderMode mode) {
-    Converters cv;
+bool is_utf8(const std::string& codeset) {
+    std::string name;
+    for (char c : codeset)
+        if (c != '-' && c != '_')
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "utf8";
+}
+
+std::string render(const State& state, RenderMode mode, const std::string& codeset) {
+    Charmap cm;
+    Encoder enc(codeset);
     std::string out;
     for (int row = 0; row < screen_rows; ++row)
-        out += render_row(cv, state, row, mode) + "\n";
+        out += render_row(cm, enc, state, row, mode) + "\n";
     return out;
 }
 

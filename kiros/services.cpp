@@ -18,6 +18,10 @@ bool is_kiros_call(const Regs& r) {
     return r.ax == multiplex_ax;
 }
 
+bool changes_state(std::uint16_t bx) {
+    return bx >= fn_chinese_on && bx <= fn_reset;
+}
+
 void serve(Regs& r, State& s) {
     switch (r.bx) {
     case fn_install_check:

@@ -36,6 +36,9 @@ struct State {
 
 bool is_kiros_call(const Regs& r);
 
+// Whether the subfunction may change the state (the others only answer in registers).
+bool changes_state(std::uint16_t bx);
+
 // Serves one KIROS call (is_kiros_call holds). An unknown subfunction changes nothing.
 void serve(Regs& r, State& s);
 

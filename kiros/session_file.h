@@ -2,12 +2,18 @@
 //
 // Sessions live in a private folder (KIROS_SESSION_DIR, else $XDG_RUNTIME_DIR/kiros, else
 // /tmp/kiros-UID), a directory of the user's own with no access for anyone else. Each session
-// is one file there, created 0600. The `kiros` process that started a session holds an
-// exclusive lock on it for as long as the session lasts; a session nobody holds is finished
-// (stale): it can still be shown, but a program no longer finds KIROS in it.
+// is one file there, created 0600. Two kinds of lock sit on it, both open-file-description
+// (OFD) locks on byte ranges, so that they never meet:
+//   - the hold: the `kiros` process that started the session keeps a write lock on the byte
+//     just past the record for as long as the session lasts; a session nobody holds is
+//     finished (stale): it can still be shown, but a program no longer finds KIROS in it;
+//   - the call lock, on the record's bytes: taken for the length of one KIROS call (exclusive
+//     for a call that changes the session, shared for the others) and by every reader, so one
+//     call at a time changes the record and no one reads it half written.
 #pragma once
 
 #include "kiros/services.h"
+#include "kiros/session.h"
 
 #include <optional>
 #include <string>
@@ -61,20 +67,56 @@ enum class Reach {
 };
 
 // Opens the session at path for use, checking everything listed in Reach; with need_held
-// a session nobody holds is stale.
+// a session nobody holds is stale. Only a regular file is ever opened: a link, a folder, a
+// FIFO or a device at path is not_private, untouched.
 Reach open_session(const std::string& path, bool need_held, SessionFile& out);
 
 // Somebody (another open file) holds the session open in file.
 bool is_held(const SessionFile& file);
 
+enum class LockKind {
+    shared,    // a call that only reads the session, or a reader
+    exclusive, // a call that changes it
+};
+
+// The call lock on a session, held while it lives; waits for it. held() is false only when
+// the lock cannot be had at all (the file is gone bad underneath, say).
+class CallLock {
+  public:
+    CallLock(const SessionFile& file, LockKind kind);
+    ~CallLock();
+    CallLock(const CallLock&) = delete;
+    CallLock& operator=(const CallLock&) = delete;
+
+    bool held() const { return held_; }
+
+  private:
+    int fd_;
+    bool held_;
+};
+
+// With a CallLock held: the record's bytes, when the file still holds exactly a record's size;
+// nothing otherwise.
+std::optional<SessionBytes> read_record(const SessionFile& file);
+// With an exclusive CallLock held: writes the bytes of `now` that differ from `before`, the
+// record as it was read.
+bool write_changes(const SessionFile& file, const SessionBytes& before, const SessionBytes& now);
+
+// Each under a CallLock of its own: the state of the session (nothing when the file is no
+// longer a private session file of this user), and the whole state written back.
 std::optional<State> read_session(const SessionFile& file);
 bool write_session(const SessionFile& file, const State& state);
+
+// Deletes the session that `file` was opened on, under an exclusive CallLock, once no call is
+// in progress; false, with a message, when its name no longer leads to that very file.
+bool delete_session(const SessionFile& file, std::string& error);
 
 // The session `kiros show` shows when not inside one: the one started last in dir.
 bool set_last_session(const std::string& dir, const std::string& path);
 std::optional<std::string> last_session(const std::string& dir);
 
-// Deletes the finished sessions in dir other than keep.
+// Deletes the finished sessions in dir other than keep: only files that pass every check of
+// open_session; anything else under a session name is left alone.
 void remove_finished_sessions(const std::string& dir, const std::string& keep);
 
 } // namespace kiros

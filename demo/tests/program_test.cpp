@@ -1,4 +1,5 @@
 // screendemo run as a user runs it: alone, and under `kiros run`, with sessions good and bad.
+#include "demo_screen.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -11,25 +12,7 @@ using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::TempDir;
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
-// The screen the demo leaves, as `kiros` shows it off a terminal.
-std::string demo_screen() {
-    std::string rows[25];
-    rows[4] = std::string(31, ' ') + "╔" + repeat("═", 18) + "╗";
-    rows[5] = std::string(31, ' ') + "║好好学习，天天向上║";
-    rows[6] = std::string(31, ' ') + "╚" + repeat("═", 18) + "╝";
-    rows[9] = std::string(21, ' ') + "hello测试用how are you";
-    std::string out;
-    for (const std::string& row : rows)
-        out += row + "\n";
-    return out;
-}
+using demo_test::demo_screen;
 
 RunOptions options_for(const TempDir& tmp) {
     RunOptions options;
@@ -37,6 +20,7 @@ RunOptions options_for(const TempDir& tmp) {
     options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
     options.env["SCREENDEMO"] = bin_path("screendemo");
     options.env["KIROS"] = bin_path("kiros");
+    options.env["LC_ALL"] = "C.UTF-8"; // the screen as UTF-8
     options.unset_env = {"KIROS_SESSION"};
     return options;
 }
@@ -73,6 +57,23 @@ TEST(Screendemo, WhatItDrewStaysForTheNextProgramOfTheSession) {
         options_for(tmp));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, demo_screen() + demo_screen() + demo_screen());
+}
+
+// Started with 0, 1 or 2 closed, neither kiros nor screendemo lets the session file (or anything
+// else) take that number: nothing they write lands in the session.
+TEST(Screendemo, ClosedStandardDescriptorsNeverBecomeTheSession) {
+    // Inside, a nested run that cannot start its program writes a message to standard error.
+    const std::string inner = "\"$SCREENDEMO\"; \"$KIROS\" run /no/such/program; "
+                              "\"$SCREENDEMO\" 0<&-; \"$SCREENDEMO\" 1>&-; \"$SCREENDEMO\" 2>&-";
+    for (const char* closing : {"0<&-", "1>&-", "2>&-"}) {
+        TempDir tmp;
+        std::string script = std::string("\"$KIROS\" run sh -c '") + inner + "' " + closing;
+        auto r = run_program("/bin/sh", {"-c", script}, options_for(tmp));
+        EXPECT_EQ(r.status, 0) << closing << ": " << r.err;
+        auto shown = run_program("kiros", {"show", "--plain"}, options_for(tmp));
+        EXPECT_EQ(shown.status, 0) << closing << ": " << shown.err;
+        EXPECT_EQ(shown.out, demo_screen()) << closing;
+    }
 }
 
 // A session that is not safe to use: the program finds no KIROS, and nothing is written.

@@ -1,9 +1,18 @@
-// The `kiros` program as a user runs it: sessions started, joined, shown and ended.
+// The `kiros` program as a user runs it: sessions started, joined, shown and ended; planted
+// files refused; the program's start, signals and end.
 #include "run_program.h"
 #include "temp_dir.h"
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +29,7 @@ testsupport::RunResult kiros(const TempDir& tmp, const std::vector<std::string>&
     options.no_stdin = true;
     options.env = std::move(env);
     options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
+    options.env.emplace("LC_ALL", "C.UTF-8");
     if (options.env.count("KIROS_SESSION") == 0)
         options.unset_env = {"KIROS_SESSION"};
     return run_program("kiros", args, options);
@@ -69,12 +79,57 @@ TEST(KirosProgram, EachRunOutsideASessionStartsAFreshOne) {
     EXPECT_EQ(access(b.c_str(), F_OK), 0);
 }
 
-TEST(KirosProgram, ReportsAProgramThatCannotRun) {
+// The session files in the folder.
+std::vector<std::string> sessions_in(const TempDir& tmp) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.file("sessions"), ec))
+        if (e.path().filename().string().rfind("session-", 0) == 0)
+            names.push_back(e.path().string());
+    return names;
+}
+
+// The first line of what a run printed: the program's echo of its session.
+std::string first_line(const std::string& out) {
+    return out.substr(0, out.find('\n'));
+}
+
+TEST(KirosProgram, AProgramThatCannotStartGetsNoScreenAndNoSession) {
     TempDir tmp;
-    auto r = kiros(tmp, {"run", tmp.file("no-such-program")});
-    EXPECT_EQ(r.status, 127);
-    EXPECT_NE(r.err.find("cannot run"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, blank_screen);
+    testsupport::write_file(tmp.file("not-executable"), "#!/bin/sh\necho ran\n");
+    ASSERT_EQ(chmod(tmp.file("not-executable").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(tmp.file("folder").c_str(), 0755), 0);
+    // A session before: it stays the one `kiros show` shows.
+    auto before = kiros(tmp, {"run", "sh", "-c", "echo \"$KIROS_SESSION\""});
+    ASSERT_EQ(before.status, 0) << before.err;
+    const struct {
+        std::string program;
+        int status;
+    } cases[] = {
+        {tmp.file("no-such-program"), 127},
+        {"no-such-program-on-the-path", 127},
+        {tmp.file("not-executable"), 126},
+        {tmp.file("folder"), 126},
+    };
+    for (const auto& c : cases) {
+        auto r = kiros(tmp, {"run", c.program, "arg"});
+        EXPECT_EQ(r.status, c.status) << c.program;
+        EXPECT_EQ(r.err.rfind("kiros: cannot run " + c.program + ": ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "") << c.program << ": no screen";
+        EXPECT_EQ(sessions_in(tmp), std::vector<std::string>{first_line(before.out)})
+            << c.program << ": no session made, none cleared away";
+    }
+    auto shown = kiros(tmp, {"show"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, blank_screen);
+
+    // Inside a session the same holds, and the session is left as it was.
+    auto nested = kiros(tmp,
+                        {"run", "sh", "-c",
+                         "\"$KIROS\" run " + tmp.file("no-such-program") + "; echo \"status $?\""},
+                        {{"KIROS", testsupport::bin_path("kiros")}});
+    EXPECT_EQ(nested.status, 0) << nested.err;
+    EXPECT_EQ(nested.out, "status 127\n" + blank_screen);
 }
 
 TEST(KirosProgram, EndDeletesTheSession) {
@@ -92,6 +147,99 @@ TEST(KirosProgram, EndDeletesTheSession) {
     EXPECT_EQ(kiros(tmp, {"end"}).status, 1);
 }
 
+// `kiros run` started in the background with default signal dispositions, its output in files.
+pid_t start_kiros(const TempDir& tmp, const std::vector<std::string>& args) {
+    std::vector<std::string> all{testsupport::bin_path("kiros")};
+    all.insert(all.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD})
+            signal(sig, SIG_DFL);
+        struct rlimit no_core {};
+        setrlimit(RLIMIT_CORE, &no_core);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(tmp.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(tmp.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(tmp.path().c_str()) != 0)
+            _exit(120);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("KIROS_SESSION_DIR", tmp.file("sessions").c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        unsetenv("KIROS_SESSION");
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(121);
+    }
+    return pid;
+}
+
+// Waits (at most a minute) for a file that the program writes once it is ready.
+bool wait_for_file(const std::string& path) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The exit status of kiros, or -1 (and kiros killed) when it has not ended within a minute.
+int exit_status(pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+TEST(KirosProgram, RunPassesSignalsOnToItsProgramThenShowsTheScreen) {
+    const struct {
+        int sig;
+        const char* name;
+        bool trapped; // the program catches it and ends with status 7
+        int status;
+    } cases[] = {
+        {SIGTERM, "TERM", false, 128 + SIGTERM}, {SIGTERM, "TERM", true, 7},
+        {SIGINT, "INT", false, 128 + SIGINT},    {SIGHUP, "HUP", true, 7},
+        {SIGHUP, "HUP", false, 128 + SIGHUP},    {SIGQUIT, "QUIT", false, 128 + SIGQUIT},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        // The program writes its process number once its trap is set, then waits.
+        std::string script = c.trapped
+                                 ? std::string("trap 'echo caught > caught; exit 7' ") + c.name +
+                                       "; echo $$ > pid; while :; do sleep 0.02; done"
+                                 : "echo $$ > pid; exec sleep 60";
+        pid_t kiros_pid = start_kiros(tmp, {"run", "sh", "-c", script});
+        ASSERT_GT(kiros_pid, 0);
+        ASSERT_TRUE(wait_for_file(tmp.file("pid"))) << c.name;
+        pid_t program = std::stoi(testsupport::read_file(tmp.file("pid")));
+        ASSERT_EQ(kill(kiros_pid, c.sig), 0);
+        EXPECT_EQ(exit_status(kiros_pid), c.status) << c.name << " trapped " << c.trapped;
+        bool orphan = kill(program, 0) == 0;
+        if (orphan)
+            kill(program, SIGKILL);
+        EXPECT_FALSE(orphan) << c.name << ": the program outlived kiros";
+        EXPECT_EQ(c.trapped, std::filesystem::exists(tmp.file("caught"))) << c.name;
+        EXPECT_EQ(testsupport::read_file(tmp.file("out")), blank_screen) << c.name;
+    }
+}
+
 TEST(KirosProgram, RefusesAFolderOthersCanReach) {
     TempDir tmp;
     ASSERT_EQ(mkdir(tmp.file("sessions").c_str(), 0755), 0);
@@ -102,23 +250,97 @@ TEST(KirosProgram, RefusesAFolderOthersCanReach) {
     EXPECT_EQ(r.out, "");
 }
 
-TEST(KirosProgram, ShowRefusesADamagedSession) {
+TEST(KirosProgram, ADamagedSessionIsNeitherShownNorEnded) {
     TempDir tmp;
     auto run = kiros(tmp, {"run", "sh", "-c", "echo \"$KIROS_SESSION\""});
-    std::string path = run.out.substr(0, run.out.find('\n'));
+    std::string path = first_line(run.out);
     std::string bytes = testsupport::read_file(path);
     bytes[8] = 9; // version
     testsupport::write_file(path, bytes);
-    auto r = kiros(tmp, {"show"});
+    for (const char* command : {"show", "end"}) {
+        auto r = kiros(tmp, {command});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kiros: the session " + path + " is damaged; it is not used\n") << command;
+        EXPECT_EQ(testsupport::read_file(path), bytes) << command << ": nothing written";
+    }
+}
+
+// Files planted where KIROS_SESSION points: no command acts on any of them. Each gets the
+// message `show` gives and status 1; nothing is deleted or written, no program is run.
+TEST(KirosProgram, PlantedSessionFilesAreLeftAlone) {
+    TempDir tmp;
+    auto run = kiros(tmp, {"run", "sh", "-c", "echo \"$KIROS_SESSION\""});
+    const std::string session = first_line(run.out);
+    const std::string session_bytes = testsupport::read_file(session);
+    // A private folder holding a private key: 0600, one link, the user's own.
+    const std::string p = tmp.file("p");
+    ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+    testsupport::write_file(p + "/id_key", "key\n");
+    ASSERT_EQ(chmod((p + "/id_key").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(session.c_str(), (p + "/link").c_str()), 0);
+    ASSERT_EQ(mkfifo((p + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((p + "/dir").c_str(), 0700), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } plants[] = {
+        {p + "/id_key", "is damaged; it is not used"},
+        {p + "/link", "is not private to you; it is not used"},
+        {p + "/hard", "is not private to you; it is not used"},
+        {p + "/fifo", "is not private to you; it is not used"},
+        {p + "/dir", "is not private to you; it is not used"},
+    };
+    for (const auto& plant : plants) {
+        // A second name of the real session makes both names refused.
+        if (plant.path == p + "/hard") {
+            ASSERT_EQ(link(session.c_str(), plant.path.c_str()), 0);
+        }
+        std::map<std::string, std::string> env{{"KIROS_SESSION", plant.path}};
+        const std::string message = "kiros: the session " + plant.path + " " + plant.reason + "\n";
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"show"}, {"end"}, {"run", "sh", "-c", "echo ran"}}) {
+            auto r = kiros(tmp, args, env);
+            EXPECT_EQ(r.status, 1) << plant.path << " " << args[0];
+            EXPECT_EQ(r.err, message) << plant.path << " " << args[0];
+            EXPECT_EQ(r.out, "") << plant.path << " " << args[0];
+        }
+        struct stat st;
+        EXPECT_EQ(lstat(plant.path.c_str(), &st), 0) << plant.path << " is still there";
+        if (plant.path == p + "/hard") {
+            ASSERT_EQ(unlink(plant.path.c_str()), 0);
+        }
+    }
+    EXPECT_EQ(testsupport::read_file(p + "/id_key"), "key\n");
+    EXPECT_EQ(testsupport::read_file(session), session_bytes);
+    EXPECT_EQ(kiros(tmp, {"show"}).out, blank_screen) << "the real session is untouched";
+}
+
+TEST(KirosProgram, RunRefusesASessionThatHasEnded) {
+    TempDir tmp;
+    auto first = kiros(tmp, {"run", "sh", "-c", "echo \"$KIROS_SESSION\""});
+    std::string path = first_line(first.out);
+    auto r = kiros(tmp, {"run", "sh", "-c", "echo ran"}, {{"KIROS_SESSION", path}});
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kiros: the session " + path + " has ended\n");
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    // show and end still act on it.
+    EXPECT_EQ(kiros(tmp, {"show"}, {{"KIROS_SESSION", path}}).out, blank_screen);
+    EXPECT_EQ(kiros(tmp, {"end"}, {{"KIROS_SESSION", path}}).status, 0);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 TEST(KirosProgram, BadCommandLinesGiveTheUsage) {
     TempDir tmp;
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"run"}, {"bogus"}, {"show", "--colour"}, {"end", "x"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"run"},
+                                                                  {"run", "--utf8"},
+                                                                  {"run", "--colour", "true"},
+                                                                  {"bogus"},
+                                                                  {"show", "--colour"},
+                                                                  {"show", "--png"},
+                                                                  {"show", "--png", ""},
+                                                                  {"end", "x"}}) {
         auto r = kiros(tmp, args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.rfind("usage: kiros run", 0), 0u) << r.err;

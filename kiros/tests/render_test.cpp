@@ -1,4 +1,5 @@
-// The renderer: GB2312 pairs and code page 437 cells as UTF-8, rows trimmed, ANSI colours.
+// The renderer: GB2312 pairs and code page 437 cells as UTF-8 or in another character set,
+// rows trimmed, ANSI colours.
 #include "kiros/render.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,58 @@ TEST(Render, AnsiColoursFollowTheAttribute) {
     EXPECT_EQ(lines[2], "\x1b[0;37;40me\x1b[0m");
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines_of(render(s, RenderMode::plain))[0], " abc");
+}
+
+// A row of box-drawing characters, a Latin letter, a PC glyph, three GB2312 characters (好 and ，
+// in Big5 too, 学 not) and a pair that is no character at all.
+State mixed_row() {
+    State s;
+    s.chinese = true;
+    put_string(s, 0, 0, 0x07, "x\xC9\xCD\xBA\xB3\xC4\xC5\x82\x01");
+    put_double(s.screen, 0, 9, 0x07, 0xBA, 0xC3);  // 好
+    put_double(s.screen, 0, 11, 0x07, 0xD1, 0xA7); // 学
+    put_double(s.screen, 0, 13, 0x07, 0xA3, 0xAC); // ，
+    put_double(s.screen, 0, 15, 0x07, 0xFF, 0xFF); // none
+    put_string(s, 0, 17, 0x07, "y");
+    return s;
+}
+
+TEST(Render, EachCodesetGetsItsOwnBytesOneByteAColumn) {
+    const std::string boxes = "x+-||-+";
+    const std::string gb = boxes + "??\xBA\xC3\xD1\xA7\xA3\xAC??y";
+    const struct {
+        const char* codeset;
+        std::string row;
+    } cases[] = {
+        {"UTF-8", "x╔═║│─┼é☺好学，\uFFFD\uFFFDy"},
+        {"utf8", "x╔═║│─┼é☺好学，\uFFFD\uFFFDy"},
+        {"GB18030", gb},
+        {"GBK", gb},
+        {"GB2312", gb},
+        {"BIG5", boxes + "??\xA6\x6E??\xA1\x41??y"},
+        {"ANSI_X3.4-1968", boxes + "??????????y"},
+        {"ISO-8859-1", boxes + "\xE9?????????y"},
+        {"NO-SUCH-CODESET", boxes + "??????????y"},
+    };
+    for (const auto& c : cases) {
+        std::string text = render(mixed_row(), RenderMode::plain, c.codeset);
+        EXPECT_EQ(lines_of(text)[0], c.row) << c.codeset;
+        EXPECT_EQ(text.substr(text.find('\n')), std::string(25, '\n')) << c.codeset;
+    }
+}
+
+TEST(Render, OutsideChineseModeEveryCellIsOneColumnInAnyCodeset) {
+    State s = mixed_row();
+    s.chinese = false;
+    // The pairs' bytes are code page 437 characters: ║├, ╤º, ú¼ and two no-break spaces.
+    EXPECT_EQ(lines_of(render(s, RenderMode::plain, "ANSI_X3.4-1968"))[0], "x+-||-+??|++?????y");
+}
+
+TEST(Render, AnsiEscapesStayAroundTheOtherCodesetsBytes) {
+    State s;
+    s.chinese = true;
+    put_double(s.screen, 0, 0, 0x4E, 0xBA, 0xC3);
+    EXPECT_EQ(lines_of(render(s, RenderMode::ansi, "GBK"))[0], "\x1b[0;93;41m\xBA\xC3\x1b[0m");
 }
 
 } // namespace

@@ -81,18 +81,38 @@ TEST(Resident, DrawingGoesIntoTheSessionFile) {
     ASSERT_TRUE(s);
     EXPECT_EQ(cell_at(s->screen, 2, 3).ch, 'A');
     EXPECT_EQ(cell_at(s->screen, 2, 4).ch, 'B');
+
+    // The first machine's next call sees the other's drawing, though it drew last itself.
+    f.call(0xE6A7, fn_put_single, 0x0205, 0x4E43);
+    s = read_session(*f.holder);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(cell_at(s->screen, 2, 4).ch, 'B');
+    EXPECT_EQ(cell_at(s->screen, 2, 5).ch, 'C');
 }
 
 TEST(Resident, ASessionDamagedMeanwhileIsNoLongerServed) {
-    Fixture f;
-    ASSERT_TRUE(install_kiros(f.m, f.holder->path()));
-    std::string bytes = testsupport::read_file(f.holder->path());
-    bytes[0] = '?';
-    testsupport::write_file(f.holder->path(), bytes);
-    dos::Regs r = f.call(0xE6A7, fn_install_check, 0, installation_signature);
-    EXPECT_EQ(r.ax, 0xE6A7);
-    EXPECT_EQ(f.chained.size(), 1u);
-    EXPECT_EQ(testsupport::read_file(f.holder->path()), bytes) << "nothing written";
+    const std::size_t lead_half = 24 + 3 * (7 * 80 + 10) + 2; // row 7, column 10
+    const struct {
+        const char* what;
+        std::size_t at;
+        char value;
+    } damages[] = {{"magic", 0, '?'}, {"a lone lead", lead_half, 1}};
+    for (const auto& d : damages) {
+        Fixture f;
+        ASSERT_TRUE(install_kiros(f.m, f.holder->path()));
+        // Served once, so the machine has seen the record whole before it is damaged.
+        EXPECT_EQ(f.call(0xE6A7, fn_install_check, 0, installation_signature).ax,
+                  installation_signature);
+        std::string bytes = testsupport::read_file(f.holder->path());
+        bytes[d.at] = d.value;
+        testsupport::write_file(f.holder->path(), bytes);
+        for (std::uint16_t bx : {fn_install_check, fn_put_single}) {
+            dos::Regs r = f.call(0xE6A7, bx, 0x0000, installation_signature);
+            EXPECT_EQ(r.ax, 0xE6A7) << d.what;
+        }
+        EXPECT_EQ(f.chained.size(), 2u) << d.what;
+        EXPECT_EQ(testsupport::read_file(f.holder->path()), bytes) << d.what << ": nothing written";
+    }
 }
 
 TEST(Resident, NotInstalledWithoutAUsableSession) {

@@ -4,10 +4,13 @@
 #include "kiros/session.h"
 #include "temp_dir.h"
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <run_program.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kiros {
@@ -134,6 +137,99 @@ TEST(SessionFile, RefusesSessionsThatAreNotSafe) {
     EXPECT_EQ(open_session(path, true, f), Reach::damaged);
 }
 
+TEST(SessionFile, OnlyARegularFileIsEverOpened) {
+    TempDir tmp;
+    std::string dir = private_dir(tmp);
+    SessionFile f;
+    // A FIFO would block an open for reading and a device could act on one: neither is opened.
+    ASSERT_EQ(mkfifo((dir + "/session-fifo").c_str(), 0600), 0);
+    EXPECT_EQ(open_session(dir + "/session-fifo", false, f), Reach::not_private);
+    ASSERT_EQ(mkdir((dir + "/session-dir").c_str(), 0700), 0);
+    EXPECT_EQ(open_session(dir + "/session-dir", false, f), Reach::not_private);
+    EXPECT_EQ(open_session("/dev/null", false, f), Reach::not_private);
+    EXPECT_EQ(f.fd(), -1);
+}
+
+// Whether a second open file of the session gets the call lock of `kind` while `first` holds one.
+bool second_gets_lock(const std::string& path, LockKind first, LockKind kind) {
+    SessionFile a, b;
+    EXPECT_EQ(open_session(path, true, a), Reach::ok);
+    EXPECT_EQ(open_session(path, true, b), Reach::ok);
+    std::atomic<bool> got{false};
+    std::thread other;
+    {
+        CallLock held(a, first);
+        EXPECT_TRUE(held.held());
+        other = std::thread([&] {
+            CallLock lock(b, kind);
+            got = lock.held();
+        });
+        // A lock that is not granted in this long is waiting for the first one.
+        for (int i = 0; i < 50 && !got; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool at_once = got;
+    other.join();
+    EXPECT_TRUE(got) << "granted once the first is let go";
+    return at_once;
+}
+
+TEST(SessionFile, OneCallChangesTheSessionAtATime) {
+    TempDir tmp;
+    std::string dir = private_dir(tmp), error;
+    std::optional<SessionFile> holder = create_session(dir, error);
+    ASSERT_TRUE(holder) << error;
+    EXPECT_TRUE(second_gets_lock(holder->path(), LockKind::shared, LockKind::shared));
+    EXPECT_FALSE(second_gets_lock(holder->path(), LockKind::shared, LockKind::exclusive));
+    EXPECT_FALSE(second_gets_lock(holder->path(), LockKind::exclusive, LockKind::shared));
+    EXPECT_FALSE(second_gets_lock(holder->path(), LockKind::exclusive, LockKind::exclusive));
+    // The holder's hold and the call lock never meet: the holder takes the call lock, and the
+    // session still shows as held to others.
+    SessionFile other;
+    ASSERT_EQ(open_session(holder->path(), true, other), Reach::ok);
+    CallLock mine(*holder, LockKind::exclusive);
+    EXPECT_TRUE(mine.held());
+    EXPECT_TRUE(is_held(other));
+    EXPECT_FALSE(is_held(*holder)) << "its own hold does not count";
+}
+
+TEST(SessionFile, WriteChangesWritesOnlyTheBytesThatDiffer) {
+    TempDir tmp;
+    std::string dir = private_dir(tmp), error;
+    std::optional<SessionFile> holder = create_session(dir, error);
+    ASSERT_TRUE(holder) << error;
+    // The file holds 0xAA everywhere; `before` says zeros, `now` changes two bytes of it.
+    std::string file_bytes(sizeof(SessionRecord), '\xAA');
+    testsupport::write_file(holder->path(), file_bytes);
+    SessionBytes before{}, now{};
+    now[100] = 1;
+    now[5000] = 2;
+    ASSERT_TRUE(write_changes(*holder, before, now));
+    std::string after = testsupport::read_file(holder->path());
+    ASSERT_EQ(after.size(), file_bytes.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        char expected = i == 100 ? 1 : i == 5000 ? 2 : i > 100 && i < 5000 ? 0 : '\xAA';
+        ASSERT_EQ(after[i], expected) << i;
+    }
+    ASSERT_TRUE(write_changes(*holder, now, now));
+    EXPECT_EQ(testsupport::read_file(holder->path()), after) << "nothing to write";
+}
+
+TEST(SessionFile, DeletingChecksTheNameStillLeadsToTheSession) {
+    TempDir tmp;
+    std::string dir = private_dir(tmp), error;
+    std::optional<SessionFile> holder = create_session(dir, error);
+    ASSERT_TRUE(holder) << error;
+    SessionFile f;
+    ASSERT_EQ(open_session(holder->path(), true, f), Reach::ok);
+    // Another file put in its place meanwhile is not deleted.
+    testsupport::write_file(dir + "/other", "precious");
+    ASSERT_EQ(rename((dir + "/other").c_str(), holder->path().c_str()), 0);
+    EXPECT_FALSE(delete_session(f, error));
+    EXPECT_NE(error.find("replaced"), std::string::npos) << error;
+    EXPECT_EQ(testsupport::read_file(holder->path()), "precious");
+}
+
 TEST(SessionFile, LastSessionIsRecordedByName) {
     TempDir tmp;
     std::string dir = private_dir(tmp);
@@ -159,11 +255,20 @@ TEST(SessionFile, FinishedSessionsAreRemovedHeldOnesKept) {
     finished.reset();
     kept.reset();
     testsupport::write_file(dir + "/notes", "mine");
+    // Under session names, things that are no sound session: all left alone.
+    testsupport::write_file(dir + "/session-damaged", "not a session");
+    ASSERT_EQ(chmod((dir + "/session-damaged").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/session-fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/session-dir").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(kept_path.c_str(), (dir + "/session-link").c_str()), 0);
     remove_finished_sessions(dir, kept_path);
     EXPECT_EQ(access(held->path().c_str(), F_OK), 0);
     EXPECT_EQ(access(kept_path.c_str(), F_OK), 0);
     EXPECT_NE(access(finished_path.c_str(), F_OK), 0);
-    EXPECT_EQ(access((dir + "/notes").c_str(), F_OK), 0);
+    for (const char* name : {"notes", "session-damaged", "session-fifo", "session-dir"})
+        EXPECT_EQ(access((dir + "/" + name).c_str(), F_OK), 0) << name;
+    struct stat st;
+    EXPECT_EQ(lstat((dir + "/session-link").c_str(), &st), 0);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+// Several programs of one session calling KIROS at the same moment, as whole programs under
+// `kiros run`: no drawing is lost, no call ever finds the session half written, and a program
+// killed in the middle of a call leaves it whole.
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::bin_path;
+using testsupport::run_program;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+
+RunOptions session_options(const TempDir& tmp) {
+    RunOptions options;
+    options.no_stdin = true;
+    options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
+    options.env["PROBE"] = bin_path("kiros_probe");
+    options.env["LC_ALL"] = "C.UTF-8";
+    options.unset_env = {"KIROS_SESSION"};
+    return options;
+}
+
+TEST(Concurrency, ThreeProgramsDrawingAtOnceLoseNothing) {
+    TempDir tmp;
+    // Each program fills its row 300 times over, then once with its digit.
+    const std::string script = "\"$PROBE\" fill 1 300 & a=$!; \"$PROBE\" fill 2 300 & b=$!; "
+                               "\"$PROBE\" fill 3 300 & c=$!; "
+                               "wait $a && wait $b && wait $c";
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    // Every row whole: rows 1 to 3 all their program's digit, the others blank.
+    EXPECT_EQ(r.out, "\n" + std::string(80, '1') + "\n" + std::string(80, '2') + "\n" +
+                         std::string(80, '3') + "\n" + std::string(21, '\n'));
+}
+
+TEST(Concurrency, InstallationChecksNeverSeeAHalfWrittenSession) {
+    TempDir tmp;
+    // While one program moves a character across the record's first 4 KiB boundary, another
+    // makes 150,000 installation checks.
+    const std::string script = "\"$PROBE\" flip & f=$!; \"$PROBE\" check 150000; s=$?; "
+                               "kill $f; wait $f; exit $s";
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0 of 150000 installation checks failed");
+}
+
+// A program killed in the middle of a call never leaves the session half written: 200 times a
+// program moving a character across the 4 KiB boundary is killed, and each time the session is
+// still sound for the next program.
+TEST(Concurrency, AProgramKilledInACallLeavesTheSessionWhole) {
+    TempDir tmp;
+    const std::string script = "for i in $(seq 200); do \"$PROBE\" flip & f=$!; sleep 0.01; "
+                               "kill $f; wait $f 2>/dev/null; "
+                               "\"$PROBE\" check 1 >/dev/null || { echo \"damaged after $i\"; "
+                               "exit 1; }; done";
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
+}
+
+} // namespace
