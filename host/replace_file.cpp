@@ -88,9 +88,15 @@ bool ReplacingFile::open(const std::string& name) {
     discard();
     struct stat st {};
     bool exists = false;
-    if (!resolve_links(name, target_, st, exists))
+    // A device, a FIFO or a folder is written directly. The kernel is asked first: a link of
+    // /proc such as /dev/stdout on a pipe reads as "pipe:[N]", no path, yet opens as the pipe.
+    const bool opens = stat(name.c_str(), &st) == 0;
+    if (!opens && errno != ENOENT)
         return false;
-    if (exists && !S_ISREG(st.st_mode)) {
+    const bool special = opens && !S_ISREG(st.st_mode);
+    if (!special && !resolve_links(name, target_, st, exists))
+        return false;
+    if (special || (exists && !S_ISREG(st.st_mode))) {
         direct_ = true;
         stream_ = std::fopen(name.c_str(), "wb");
         return stream_ != nullptr;

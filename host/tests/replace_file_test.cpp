@@ -146,6 +146,22 @@ TEST(ReplacingFile, DevicesAreWrittenDirectly) {
     EXPECT_EQ(errno, ENOSPC);
 }
 
+TEST(ReplacingFile, DevStdoutOnAPipeIsThePipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string name = "/proc/self/fd/" + std::to_string(fds[1]);
+    host::ReplacingFile f;
+    ASSERT_TRUE(f.open(name));
+    EXPECT_TRUE(f.direct());
+    ASSERT_TRUE(write_whole(f, "through"));
+    ASSERT_TRUE(f.commit());
+    close(fds[1]);
+    char got[16] = {};
+    EXPECT_EQ(read(fds[0], got, sizeof got), 7);
+    EXPECT_STREQ(got, "through");
+    close(fds[0]);
+}
+
 TEST(ReplacingFile, NamesThatCannotBeOpenedFail) {
     TempDir dir;
     host::ReplacingFile f;
