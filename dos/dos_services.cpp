@@ -7,12 +7,8 @@
 #include "dos/dta.h"
 #include "dos/errors.h"
 #include "dos/find.h"
+#include "dos/host_path.h"
 #include "dos/interrupts.h"
-#include "dos/path.h"
-
-#include <unistd.h>
-
-#include <climits>
 
 namespace dos {
 
@@ -29,20 +25,6 @@ void dos_dispatch(Machine& m, Regs& r) {
     }
     function(m, r);
 }
-
-namespace {
-
-// The host's current folder as parts below the host root.
-std::vector<std::string> host_current_dir() {
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) {
-        return {};
-    }
-    const std::optional<DosPath> path = parse_dos_path(buffer);
-    return path ? path->parts : std::vector<std::string>{};
-}
-
-} // namespace
 
 void install_dos(Machine& m) {
     m.dta = default_dta;

@@ -86,11 +86,15 @@ TEST_F(DfindScripted, FailureGivesMinusOneAndRecordsTheError) {
 }
 
 TEST_F(DfindScripted, FilesizeIsTheFirstMatchOrZero) {
+    const auto size_of = [&](const char* path) {
+        const dos::FarBlock name(m, path);
+        return filesize(m, name.ptr());
+    };
     s.sizes = {123456, 7};
-    EXPECT_EQ(filesize_of(m, "out/wubi86.dic"), 123456);
+    EXPECT_EQ(size_of("out/wubi86.dic"), 123456);
     EXPECT_EQ(s.names_asked, std::vector<std::string>{"out/wubi86.dic"});
     s.sizes = {};
-    EXPECT_EQ(filesize_of(m, "missing.dic"), 0);
+    EXPECT_EQ(size_of("missing.dic"), 0);
     EXPECT_EQ(m.dta, own_dta);
     EXPECT_TRUE(m.far_blocks.size() == 2); // filesize gave its own blocks back
 }

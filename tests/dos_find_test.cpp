@@ -68,6 +68,16 @@ struct FindTest : ::testing::Test {
     std::string found_name() { return *dos::read_string(m, dos::far_add(m.dta, fr::name), 13); }
     uint32_t found_size() { return dos::read32(m, dos::far_add(m.dta, fr::size)); }
     uint8_t found_attr() { return dos::read8(m, dos::far_add(m.dta, fr::attr)); }
+    // Deletes through INT 21h 41h: 0, or the DOS error.
+    uint16_t del(const std::string& path) {
+        const dos::FarBlock name(m, path);
+        Regs r;
+        r.ax = 0x4100;
+        r.ds = name.ptr().seg;
+        r.dx = name.ptr().off;
+        dos::interrupt(m, 0x21, r);
+        return r.carry() ? r.ax : 0;
+    }
 
     // Every name a search finds, in order; "error N" when find first fails.
     Names all(const std::string& path, uint16_t attr) {
@@ -142,7 +152,7 @@ TEST_F(FindTest, CopyOfTheRecordContinuesTheSameSearch) {
     EXPECT_TRUE(find_next().carry());
 }
 
-TEST_F(FindTest, StaleOrDamagedRecordEndsTheSearch) {
+TEST_F(FindTest, DamagedOrStaleRecordEndsTheSearch) {
     make_file("a.x");
     make_file("b.x");
     ASSERT_FALSE(find_first("*.X", 0).carry());
@@ -157,24 +167,123 @@ TEST_F(FindTest, StaleOrDamagedRecordEndsTheSearch) {
         return find_next();
     };
     EXPECT_FALSE(next_from(fr::state_attr, record[fr::state_attr]).carry()); // untouched: fine
-    EXPECT_EQ(next_from(fr::state_drive, 1).ax, dos::error_no_more_files);
-    EXPECT_EQ(next_from(fr::state_pattern, 'Q').ax, dos::error_no_more_files);
-    EXPECT_EQ(next_from(fr::state_attr, 0x10).ax, dos::error_no_more_files);
-    EXPECT_EQ(next_from(fr::state_slot + 1, 0x7F).ax, dos::error_no_more_files);
-    EXPECT_EQ(next_from(fr::state_generation, 0).ax, dos::error_no_more_files);
-    EXPECT_EQ(next_from(fr::state_position, 0x40).ax, dos::error_no_more_files);
-
-    for (uint32_t i = 0; i < dos::search_slot_count; ++i) {
-        ASSERT_FALSE(find_first("A.X", 0).carry());
+    // Any byte of the search state changed: the search is over, whatever the byte held.
+    for (uint32_t at = 0; at < fr::state_bytes; ++at) {
+        for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
+            const Regs r = next_from(at, static_cast<uint8_t>(record[at] ^ flip));
+            EXPECT_TRUE(r.carry()) << at << " " << int{flip};
+            EXPECT_EQ(r.ax, dos::error_no_more_files) << at << " " << int{flip};
+        }
     }
-    EXPECT_TRUE(next_from(fr::state_attr, record[fr::state_attr]).carry()); // slot reused
+    // A record of the drive before it was mounted again names no list of the new mount.
+    dos::mount_host_folder(m, 'D', tmp.path());
+    EXPECT_EQ(next_from(fr::state_attr, record[fr::state_attr]).ax, dos::error_no_more_files);
+    dos::unmount(m, 'D');
+    EXPECT_EQ(next_from(fr::state_attr, record[fr::state_attr]).ax, dos::error_no_more_files);
 }
 
-TEST_F(FindTest, AttributeFiltersHiddenAndDirectories) {
+TEST_F(FindTest, ASearchOutlivesAnyNumberOfSearchesInBetween) {
+    for (int i = 0; i < 100; ++i) {
+        make_file("file" + std::to_string(i) + ".txt", static_cast<size_t>(i));
+    }
+    const FarPtr inner = dos::far_alloc(m, 128);
+    Names outer;
+    for (Regs r = find_first("*.TXT", 0); !r.carry(); r = find_next()) {
+        outer.push_back(found_name());
+        // What a size lookup of every match does between two find-next calls.
+        m.dta = inner;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FALSE(find_first(outer.back(), 0).carry());
+            EXPECT_TRUE(find_next().carry());
+        }
+        m.dta = dta;
+    }
+    EXPECT_EQ(outer.size(), 100u);
+    EXPECT_EQ(std::set<std::string>(outer.begin(), outer.end()).size(), 100u);
+}
+
+// Deleting what a search found, a file it has not reached yet and adding one, while it runs.
+TEST_F(FindTest, ChangesDuringASearchNeitherRepeatNorSkip) {
+    std::set<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i);
+        make_file("f" + n + ".txt");
+        if (i != 9) {
+            expected.insert("F" + n + ".TXT");
+        }
+    }
+    Names found;
+    for (Regs r = find_first("*.TXT", 0); !r.carry(); r = find_next()) {
+        found.push_back(found_name());
+        EXPECT_EQ(del(found.back()), 0) << found.back();
+        if (found.size() == 5) {
+            std::filesystem::remove(tmp.file("f9.txt")); // behind the machine's back
+            make_file("new.txt");
+        }
+    }
+    std::set<std::string> once(found.begin(), found.end());
+    EXPECT_EQ(once.size(), found.size()) << "an entry came twice";
+    once.erase("NEW.TXT"); // may or may not be reached: it was not there at find first
+    EXPECT_EQ(once, expected);
+    EXPECT_EQ(all("*.TXT", 0), Names{"NEW.TXT"});
+}
+
+// Within a drive's life an alias names one host file until that file goes, whatever comes and
+// goes beside it; a new mount names the folder from its content alone.
+TEST_F(FindTest, AliasesHoldStillWhileSiblingsComeAndGo) {
+    const auto host = [](int i) {
+        return std::string("LongFile") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+    };
+    const auto size_of = [&](const std::string& name) -> int64_t {
+        return find_first(name, 0).carry() ? -1 : int64_t{found_size()};
+    };
+    for (int i = 1; i <= 12; ++i) {
+        make_file(host(i), static_cast<size_t>(i));
+    }
+    EXPECT_EQ(all("???????1.TXT", 0), (Names{"LONGFI~1.TXT", "LONGF~11.TXT"}));
+    EXPECT_EQ(del("LONGFI~1.TXT"), 0);
+    EXPECT_FALSE(std::filesystem::exists(tmp.file(host(1))));
+    make_file("LongFile00.txt", 100);
+    ASSERT_FALSE(find_first("LongFile00.txt", 0).carry());
+    EXPECT_EQ(found_name(), "LONGF~13.TXT"); // a name of its own, not the deleted file's
+    EXPECT_EQ(size_of("LONGFI~1.TXT"), -1);
+    for (int i = 2; i <= 12; ++i) {
+        const std::string alias =
+            i < 10 ? "LONGFI~" + std::to_string(i) + ".TXT" : "LONGF~" + std::to_string(i) + ".TXT";
+        EXPECT_EQ(size_of(alias), i) << alias;
+    }
+    EXPECT_EQ(all("???????1.TXT", 0), Names{"LONGF~11.TXT"});
+    make_file(host(1), 101); // the host name comes back, to its old place and name
+    EXPECT_EQ(size_of("LONGFI~1.TXT"), 101);
+    EXPECT_EQ(all("LONGF*.TXT", 0).front(), "LONGFI~1.TXT");
+
+    dos::mount_host_folder(m, 'D', tmp.path());
+    EXPECT_EQ(size_of("LONGFI~1.TXT"), 100); // LongFile00.txt now comes first
+    EXPECT_EQ(size_of("LONGF~13.TXT"), 12);
+}
+
+TEST_F(FindTest, FilesOf2GiBAndMoreShowTheLargestSize) {
+    struct Case {
+        const char* name;
+        uint64_t bytes;
+        uint32_t shown;
+    };
+    for (const Case c :
+         {Case{"under.bin", 0x7FFFFFFF, 0x7FFFFFFF}, Case{"at.bin", 0x80000000, 0x7FFFFFFF},
+          Case{"three.bin", uint64_t{3} << 30, 0x7FFFFFFF},
+          Case{"huge.bin", uint64_t{5} << 30, 0x7FFFFFFF}}) {
+        make_file(c.name);
+        std::filesystem::resize_file(tmp.file(c.name), c.bytes); // sparse
+        ASSERT_FALSE(find_first(c.name, 0).carry()) << c.name;
+        EXPECT_EQ(found_size(), c.shown) << c.name;
+    }
+}
+
+TEST_F(FindTest, DotNamesAreOrdinaryAndDirectoriesNeedTheirBit) {
     make_file("plain.txt");
     make_file("ro.txt");
     ::chmod(tmp.file("ro.txt").c_str(), 0444);
-    make_file(".hidden");
+    make_file(".profile");
     make_dir("sub");
     make_dir("sub/inner");
     make_file("sub/f.txt");
@@ -182,50 +291,100 @@ TEST_F(FindTest, AttributeFiltersHiddenAndDirectories) {
         uint16_t attr;
         Names names;
     };
-    for (const Case& c : {Case{0x00, {"PLAIN.TXT", "RO.TXT"}}, Case{0x01, {"PLAIN.TXT", "RO.TXT"}},
-                          Case{0x02, {"HIDDEN~1", "PLAIN.TXT", "RO.TXT"}},
-                          Case{0x10, {"PLAIN.TXT", "RO.TXT", "SUB"}},
-                          Case{0x16, {"HIDDEN~1", "PLAIN.TXT", "RO.TXT", "SUB"}}}) {
+    for (const Case& c : {Case{0x00, {"PROFIL~1", "PLAIN.TXT", "RO.TXT"}},
+                          Case{0x01, {"PROFIL~1", "PLAIN.TXT", "RO.TXT"}},
+                          Case{0x02, {"PROFIL~1", "PLAIN.TXT", "RO.TXT"}},
+                          Case{0x10, {"PROFIL~1", "PLAIN.TXT", "RO.TXT", "SUB"}},
+                          Case{0x16, {"PROFIL~1", "PLAIN.TXT", "RO.TXT", "SUB"}}}) {
         EXPECT_EQ(all("*.*", c.attr), c.names) << c.attr;
     }
+    EXPECT_EQ(all(".profile", 0), Names{"PROFIL~1"});
+    EXPECT_EQ(found_attr(), dos::attr_archive);
     EXPECT_EQ(all("SUB\\*.*", 0x10), (Names{".", "..", "F.TXT", "INNER"}));
-    EXPECT_EQ(all("SUB", 0), Names{"error 2"}); // a directory is no file
+    EXPECT_EQ(all("SUB", 0), Names{"error 18"}); // a directory is no file
     EXPECT_EQ(all("SUB", 0x10), Names{"SUB"});
 }
 
-// A drive kept in memory, to show system files and the interface on its own.
+// A drive kept in memory, to show system files, the volume label and the interface on their
+// own: one root directory, list 0.
 struct ListDrive final : dos::Drive {
-    std::vector<dos::DirEntry> entries;
-    uint16_t list_dir(dos::PathParts dir, std::vector<dos::DirEntry>& out) override {
-        out = entries;
+    std::vector<dos::DirSlot> slots;
+    uint16_t list_dir(dos::PathParts dir, uint32_t& number) override {
+        number = 0;
         return dir.empty() ? 0 : dos::error_path_not_found;
     }
-    uint16_t find_entry(dos::PathParts dir, std::string_view name, dos::DirEntry& e) override {
-        for (const dos::DirEntry& x : entries) {
-            if (x.name == name) {
-                e = x;
-                return dir.empty() ? 0 : dos::error_path_not_found;
+    uint16_t locate(dos::PathParts dir, std::string_view name, uint32_t& number,
+                    uint32_t& position) override {
+        if (!dir.empty()) {
+            return dos::error_path_not_found;
+        }
+        for (position = 0; position < slots.size(); ++position) {
+            if (slots[position].entry.name == name && !slots[position].deleted) {
+                number = 0;
+                return 0;
             }
         }
         return dos::error_file_not_found;
+    }
+    std::span<const dos::DirSlot> entries(uint32_t number) override {
+        return number == 0 ? std::span<const dos::DirSlot>(slots) : std::span<const dos::DirSlot>{};
+    }
+    uint16_t refresh_entry(uint32_t, uint32_t position) override {
+        return slots[position].deleted ? dos::error_file_not_found : 0;
     }
     uint16_t remove_file(dos::PathParts) override { return dos::error_access_denied; }
     uint16_t disk_space(dos::DiskSpace&) override { return 0; }
 };
 
-TEST_F(FindTest, SystemFilesAndTheVolumeLabelNeedTheirBits) {
+// What each search attribute finds: exactly 08h the label alone; any other the entries its
+// other bits admit, and the label first when 08h is among them.
+TEST_F(FindTest, AttributeTable) {
     auto drive = std::make_unique<ListDrive>();
-    drive->entries = {
-        {"IO.SYS", 0x27, 1, 0, 0}, {"CONFIG.SYS", 0x20, 2, 0, 0}, {"DOS", 0x10, 0, 0, 0}};
+    drive->slots = {{{"IO.SYS", 0x27, 1, 0, 0}},     {{"CONFIG.SYS", 0x20, 2, 0, 0}},
+                    {{"DOS", 0x10, 0, 0, 0}},        {{"HIDDEN.TXT", 0x22, 3, 0, 0}},
+                    {{"README.TXT", 0x21, 4, 0, 0}}, {{"GONE.TXT", 0x20, 5, 0, 0}, true}};
     drive->volume_label = "KIROSDISK01";
     dos::mount(m, 'E', std::move(drive));
-    EXPECT_EQ(all("E:*.SYS", 0x00), Names{"CONFIG.SYS"});
-    EXPECT_EQ(all("E:*.SYS", 0x04), Names{"CONFIG.SYS"}); // IO.SYS is also hidden
-    EXPECT_EQ(all("E:*.SYS", 0x06), (Names{"IO.SYS", "CONFIG.SYS"}));
-    EXPECT_EQ(all("E:*.*", 0x08), Names{"KIROSDIS.K01"});
+    const std::string label = "KIROSDIS.K01";
+    struct Case {
+        uint16_t attr;
+        Names names;
+    };
+    for (const Case& c : {
+             Case{0x00, {"CONFIG.SYS", "README.TXT"}},
+             Case{0x01, {"CONFIG.SYS", "README.TXT"}},
+             Case{0x02, {"CONFIG.SYS", "HIDDEN.TXT", "README.TXT"}},
+             Case{0x04, {"CONFIG.SYS", "README.TXT"}}, // IO.SYS is also hidden
+             Case{0x06, {"IO.SYS", "CONFIG.SYS", "HIDDEN.TXT", "README.TXT"}},
+             Case{0x08, {label}},
+             Case{0x0A, {label, "CONFIG.SYS", "HIDDEN.TXT", "README.TXT"}},
+             Case{0x10, {"CONFIG.SYS", "DOS", "README.TXT"}},
+             Case{0x18, {label, "CONFIG.SYS", "DOS", "README.TXT"}},
+             Case{0x20, {"CONFIG.SYS", "README.TXT"}},
+             Case{0x28, {label, "CONFIG.SYS", "README.TXT"}},
+             Case{0x3F, {label, "IO.SYS", "CONFIG.SYS", "DOS", "HIDDEN.TXT", "README.TXT"}},
+             Case{0xFF, {label, "IO.SYS", "CONFIG.SYS", "DOS", "HIDDEN.TXT", "README.TXT"}},
+         }) {
+        EXPECT_EQ(all("E:*.*", c.attr), c.names) << c.attr;
+    }
+    EXPECT_EQ(all("E:*.SYS", 0x08), Names{"error 18"}); // the label's name does not match
+    EXPECT_EQ(all("E:K*.*", 0x08), Names{label});
     EXPECT_EQ(found_attr(), dos::attr_volume);
+    EXPECT_EQ(all("E:K*.*", 0x28), Names{label});
+    EXPECT_EQ(all("E:README.TXT", 0x3F), Names{"README.TXT"});
     EXPECT_EQ(all("E:\\X\\*.*", 0), Names{"error 3"});
-    EXPECT_EQ(all("D:*.*", 0x08), Names{"error 2"}); // a host folder has no label
+    EXPECT_EQ(all("E:\\X\\*.*", 0x08), Names{"error 3"});
+
+    // On a host folder: the label only in its root; a missing directory is still error 3.
+    make_dir("sub");
+    make_file("sub/f.txt");
+    make_file("top.txt");
+    EXPECT_EQ(all("D:*.*", 0x08), Names{"error 18"}); // a host folder has no label
+    dos::drive_at(m, 3)->volume_label = "HOSTDISK";
+    EXPECT_EQ(all("D:*.*", 0x18), (Names{"HOSTDISK", "SUB", "TOP.TXT"}));
+    EXPECT_EQ(all("D:SUB\\*.*", 0x18), (Names{".", "..", "F.TXT"}));
+    EXPECT_EQ(all("D:SUB\\*.*", 0x08), Names{"error 18"});
+    EXPECT_EQ(all("D:NODIR\\*.*", 0x08), Names{"error 3"});
 }
 
 TEST_F(FindTest, LongAndCollidingHostNamesAppearUnderAliasesThatLeadBack) {
@@ -250,7 +409,7 @@ TEST_F(FindTest, LongAndCollidingHostNamesAppearUnderAliasesThatLeadBack) {
         EXPECT_EQ(found_name(), c.dos) << c.typed;
         EXPECT_EQ(found_size(), c.size) << c.typed;
     }
-    EXPECT_EQ(find_first("longfilename.html", 0).ax, dos::error_file_not_found);
+    EXPECT_EQ(find_first("longfilename.html", 0).ax, dos::error_no_more_files);
 }
 
 TEST_F(FindTest, DirectoriesByAliasAndExactHostName) {
@@ -267,9 +426,9 @@ TEST_F(FindTest, ErrorsAreDosErrors) {
         const char* path;
         uint16_t error;
     };
-    for (const Case c :
-         {Case{"NONE.TXT", 2}, Case{"*.ZZZ", 2}, Case{"NODIR\\*.*", 3}, Case{"A.TXT\\*.*", 3},
-          Case{"Q:\\*.*", 3}, Case{"D:\\", 3}, Case{"", 3}, Case{"A:B:C", 3}, Case{"a.b.*", 2}}) {
+    for (const Case c : {Case{"NONE.TXT", 18}, Case{"*.ZZZ", 18}, Case{"NODIR\\*.*", 3},
+                         Case{"NODIR\\X", 3}, Case{"A.TXT\\*.*", 3}, Case{"Q:\\*.*", 3},
+                         Case{"D:\\", 3}, Case{"", 3}, Case{"A:B:C", 3}, Case{"a.b.*", 18}}) {
         const Regs r = find_first(c.path, 0);
         EXPECT_TRUE(r.carry()) << c.path;
         EXPECT_EQ(r.ax, c.error) << c.path;
@@ -291,7 +450,7 @@ TEST_F(FindTest, PathsNeverLeaveTheMountedFolder) {
     const std::string escape = "../../" + std::filesystem::path(outside.path()).filename().string();
     EXPECT_EQ(all(escape + "/secret.txt", 0), Names{"error 3"});
     EXPECT_EQ(all("\\OUT_LINK\\*.*", 0), Names{"error 3"});
-    EXPECT_EQ(all("s_link.txt", 0), Names{"error 2"});
+    EXPECT_EQ(all("s_link.txt", 0), Names{"error 18"});
     EXPECT_EQ(all(outside.file("secret.txt"), 0), Names{"error 3"}); // a host path on D:
     EXPECT_EQ(all("C:" + outside.file("secret.txt"), 0), Names{"SECRET.TXT"});
 }

@@ -81,4 +81,30 @@ TEST_F(Dosfn, SpoolerCallsWithoutASpooler) {
     EXPECT_EQ(printexe_stat(m), 0);
 }
 
+// A hold that failed gave no queue: what its registers happen to point at is never read as one.
+TEST_F(Dosfn, PrintexeStatAfterAFailedHoldIsZero) {
+    dos::set_vector(m, 0x00, dos::FarPtr{0xF000, 0x0004}); // 0000:0000 no longer reads 00
+    EXPECT_EQ(printexe_stat(m), 0);
+
+    // A spooler that refuses the hold, with DS:SI at a queue that holds a name.
+    const dos::FarBlock queue(m, "C:\\QUEUED.TXT");
+    int releases = 0;
+    const dos::FarPtr previous = dos::get_vector(m, 0x2F);
+    dos::set_vector(m, 0x2F, dos::register_handler(m, [&](dos::Machine& mm, dos::Regs& r) {
+                        if (r.ax == 0x0104) {
+                            r.dx = 3;
+                            r.ds = queue.ptr().seg;
+                            r.si = queue.ptr().off;
+                            dos::dos_fail(r, 5);
+                        } else if (r.ax == 0x0105) {
+                            ++releases;
+                            dos::dos_ok(r);
+                        } else {
+                            dos::call_handler(mm, previous, r);
+                        }
+                    }));
+    EXPECT_EQ(printexe_stat(m), 0);
+    EXPECT_EQ(releases, 1);
+}
+
 } // namespace

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -28,11 +30,9 @@ struct Files : ::testing::Test {
     dos::Machine m;
 
     Files() {
-        reset_dosrt_state();
         dos::install_dos(m);
         dos::mount_host_folder(m, 'D', tmp.path());
     }
-    ~Files() override { reset_dosrt_state(); }
 
     void make(const std::string& host_name) { testsupport::write_file(tmp.file(host_name), "x"); }
     void make_read_only(const std::string& host_name) {
@@ -104,13 +104,13 @@ TEST_F(Files, CriticalErrorOnDeleteIsRetriedByTheInstalledHandler) {
     onerror(m, 0);
 }
 
-TEST_F(Files, DeleteAllSkipsReadOnlyHiddenAndDirectoriesAndKeepsTheDta) {
+TEST_F(Files, DeleteAllSkipsReadOnlyAndDirectoriesAndKeepsTheDta) {
     make("a.tmp");
     make("B.TMP");
     make("Long Host Name.tmp");
     make("keep.txt");
     make_read_only("ro.tmp");
-    make(".hidden.tmp");
+    make(".dotted.tmp"); // a name like any other
     fs::create_directory(tmp.file("sub.tmp"));
     const dos::FarBlock own_dta(m, 128);
     l_setdta(m, own_dta.ptr());
@@ -121,12 +121,83 @@ TEST_F(Files, DeleteAllSkipsReadOnlyHiddenAndDirectoriesAndKeepsTheDta) {
     EXPECT_FALSE(exists("Long Host Name.tmp"));
     EXPECT_TRUE(exists("keep.txt"));
     EXPECT_TRUE(exists("ro.tmp"));
-    EXPECT_TRUE(exists(".hidden.tmp"));
+    EXPECT_FALSE(exists(".dotted.tmp"));
     EXPECT_TRUE(exists("sub.tmp"));
     EXPECT_EQ(l_getdta(m), own_dta.ptr());
 
     del_all("D:\\*.NONE"); // nothing matches: nothing happens
     EXPECT_EQ(l_getdta(m), own_dta.ptr());
+}
+
+// Each name found is deleted as it comes: the files deleted are exactly those found, although
+// every deletion changes the folder the search walks.
+TEST_F(Files, DeleteAllDeletesExactlyTheFilesItFound) {
+    std::set<std::string> left;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name =
+            std::string("LongFile") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+        make(name);
+        left.insert(name);
+    }
+    del_all("D:\\???????1.TXT"); // LONGFI~1.TXT and LONGF~11.TXT
+    left.erase("LongFile01.txt");
+    left.erase("LongFile11.txt");
+    std::set<std::string> there;
+    for (const auto& e : fs::directory_iterator(tmp.path())) {
+        there.insert(e.path().filename().string());
+    }
+    EXPECT_EQ(there, left);
+
+    fs::create_directory(tmp.file("sub"));
+    make("sub/LongFileName.txt");
+    make("sub/LongFileOther.txt");
+    del_all("D:\\SUB\\*.TXT");
+    EXPECT_TRUE(fs::is_empty(tmp.file("sub")));
+}
+
+// A walk of every folder that sizes each file it finds between the find-next calls of both
+// searches, and deletes a file of a folder it has not reached yet halfway through.
+TEST_F(Files, WalkOfAThousandFoldersSizesEveryFile) {
+    constexpr int folders = 1000;
+    const auto folder = [](int i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "D%04d", i);
+        return std::string(name);
+    };
+    std::map<std::string, int32_t> expected;
+    for (int i = 0; i < folders; ++i) {
+        fs::create_directory(tmp.file(folder(i)));
+        testsupport::write_file(tmp.file(folder(i) + "/a.txt"), std::string(i % 50 + 1, 'a'));
+        testsupport::write_file(tmp.file(folder(i) + "/b.txt"), std::string(i % 50 + 100, 'b'));
+        expected[folder(i) + "\\A.TXT"] = i % 50 + 1;
+        expected[folder(i) + "\\B.TXT"] = i % 50 + 100;
+    }
+    expected.erase(folder(700) + "\\A.TXT");
+
+    const dos::FarBlock outer(m, sizeof(FILEINFO));
+    const dos::FarBlock inner(m, sizeof(FILEINFO));
+    const dos::FarBlock top(m, "D:\\*.*");
+    std::map<std::string, int32_t> sized;
+    int walked = 0;
+    for (int16_t r = dfind(m, outer.ptr(), top.ptr(), 0x10); r == 0; r = dnext(m, outer.ptr())) {
+        const FILEINFO dir = read_fileinfo(m, outer.ptr());
+        ASSERT_EQ(dir.attr, 0x10) << dir.name;
+        if (++walked == folders / 2) {
+            const dos::FarBlock gone(m, "D:\\" + folder(700) + "\\A.TXT");
+            ASSERT_EQ(dos_delete(m, gone.ptr()), 0);
+        }
+        const std::string here = std::string("D:\\") + dir.name + "\\";
+        const dos::FarBlock files(m, here + "*.*");
+        for (int16_t f = dfind(m, inner.ptr(), files.ptr(), 0); f == 0; f = dnext(m, inner.ptr())) {
+            const FILEINFO file = read_fileinfo(m, inner.ptr());
+            const dos::FarBlock path(m, here + file.name);
+            const int32_t size = filesize(m, path.ptr());
+            EXPECT_EQ(size, file.size) << here << file.name;
+            EXPECT_TRUE(sized.emplace(std::string(dir.name) + "\\" + file.name, size).second);
+        }
+    }
+    EXPECT_EQ(walked, folders);
+    EXPECT_EQ(sized, expected);
 }
 
 TEST_F(Files, DeleteAllDeletesInTheDirectoryItSearched) {

@@ -14,11 +14,16 @@ struct FakeDrive : dos::Drive {
     uint16_t store_error = 0; // returned by every operation when not 0
     uint32_t calls = 0;       // operations that reached the store
 
-    uint16_t list_dir(dos::PathParts, std::vector<dos::DirEntry>&) override {
+    uint16_t list_dir(dos::PathParts, uint32_t&) override {
         ++calls;
         return store_error != 0 ? store_error : dos::error_path_not_found;
     }
-    uint16_t find_entry(dos::PathParts, std::string_view, dos::DirEntry&) override {
+    uint16_t locate(dos::PathParts, std::string_view, uint32_t&, uint32_t&) override {
+        ++calls;
+        return store_error != 0 ? store_error : dos::error_file_not_found;
+    }
+    std::span<const dos::DirSlot> entries(uint32_t) override { return {}; }
+    uint16_t refresh_entry(uint32_t, uint32_t) override {
         ++calls;
         return store_error != 0 ? store_error : dos::error_file_not_found;
     }
