@@ -4,7 +4,9 @@
 // names of a directory are distinct valid 8.3 names, independent of listing order, an exact
 // fit kept by the first host name in byte order, and each leads back to its own host name;
 // "*.*" matches every name, "*" the names without extension, a name itself; matching is
-// case-blind.
+// case-blind. Host names that appear later (the second half of the lines, named against the
+// first) get distinct valid names none of which was given before, a fitting name keeping its
+// fit unless that was given; naming nothing later changes nothing.
 #include "fuzz_support.h"
 
 #include "dos/names.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -118,6 +121,43 @@ void check_directory(const std::vector<std::string>& hosts, const std::string& p
     }
 }
 
+// The second half of a directory's host names appears after the first half was named.
+void check_growth(const std::vector<std::string>& hosts) {
+    const size_t half = hosts.size() / 2;
+    const std::span<const std::string> first(hosts.data(), half);
+    const std::span<const std::string> later(hosts.data() + half, hosts.size() - half);
+    dos::DosNameTable table;
+    const std::vector<std::string> first_names = dos::add_dos_names(table, first);
+    FUZZ_CHECK(first_names == dos::assign_dos_names(first));
+    const std::set<std::string> given = table.taken;
+    FUZZ_CHECK(given == std::set<std::string>(first_names.begin(), first_names.end()));
+    FUZZ_CHECK(dos::add_dos_names(table, {}).empty() && table.taken == given);
+
+    const std::vector<std::string> later_names = dos::add_dos_names(table, later);
+    FUZZ_CHECK(later_names.size() == later.size());
+    FUZZ_CHECK(table.taken.size() == given.size() + later_names.size());
+    // The fit of each upper-cased form that was not given before goes to the first later host
+    // name of that form in byte order.
+    std::map<std::string, std::string> first_fit;
+    for (const std::string& host : later) {
+        if (const auto fit = dos::fit_83(host); fit && given.count(*fit) == 0) {
+            auto [at, fresh] = first_fit.emplace(*fit, host);
+            if (!fresh && host < at->second) {
+                at->second = host;
+            }
+        }
+    }
+    for (size_t i = 0; i < later.size(); ++i) {
+        const std::string& name = later_names[i];
+        FUZZ_CHECK(is_valid_dos_name(name));
+        FUZZ_CHECK(given.count(name) == 0);
+        FUZZ_CHECK(table.taken.count(name) == 1);
+        const auto fit = dos::fit_83(later[i]);
+        FUZZ_CHECK((fit && first_fit.count(*fit) == 1 && first_fit[*fit] == later[i]) ==
+                   (fit && name == *fit));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_pattern(line);
         (void)dos::wild_match(lines.front(), line);
     }
-    check_directory(host_listing(lines), lines.front());
+    const std::vector<std::string> hosts = host_listing(lines);
+    check_directory(hosts, lines.front());
+    check_growth(hosts);
     return 0;
 }
