@@ -1,4 +1,5 @@
-// DOSRT's critical-error handler and its installation, the clock record and the DTA setter.
+// DOSRT's critical-error handler and its installation, the break hook, the clock record and the
+// DTA setter (lib/dosrt.h, lib/dosrt_internal.h).
 #include "dosrt.h"
 #include "dosrt_internal.h"
 #include "fake_drive.h"

@@ -1,5 +1,6 @@
 // A drive for tests that holds no files: it reports the free space it is given and fails the
-// way it is told, so the machine's drive handling can be watched without a host folder.
+// way it is told, so the machine's drive handling can be watched without a host folder. Shared
+// by the tests of dos/ and lib/.
 #pragma once
 
 #include "dos/drive.h"

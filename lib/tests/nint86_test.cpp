@@ -1,11 +1,12 @@
-// nint86: every register in and out through the NREGS record in machine memory.
+// nint86 (lib/newint86.h): every register in and out through the NREGS record in machine memory,
+// on a test's machine and on the process's (pc/boot.h).
 #include "newint86.h"
 
-#include "dos/boot.h"
 #include "dos/dos_services.h"
 #include "dos/far_heap.h"
 #include "dos/interrupts.h"
 #include "dos/memory.h"
+#include "pc/boot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Interrupt dispatch through the vector table, chaining, and the INT 21h function table.
+// Interrupt dispatch through the vector table, chaining (dos/interrupts.h), and the INT 21h
+// function table (dos/dos_services.h).
 #include "dos/dos_services.h"
 #include "dos/errors.h"
 #include "dos/interrupts.h"

@@ -1,4 +1,5 @@
-// dfind, dnext and filesize on a real drive of the machine.
+// The library's dfind, dnext and filesize on a real drive of the machine, and filesize_of on host
+// paths of every kind (lib/dosrt.h, lib/dosfn.h).
 #include "dosfn.h"
 #include "dosrt.h"
 

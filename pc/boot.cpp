@@ -1,5 +1,6 @@
-// Booting the process's machine: DOS, then the resident services in a fixed order.
-#include "dos/boot.h"
+// Booting the process's machine: DOS, then the resident services of dos/ and kiros/ in a fixed
+// order.
+#include "pc/boot.h"
 
 #include "dos/dos_services.h"
 #include "dos/print_spooler.h"

@@ -1,5 +1,5 @@
-// INT 21h find first / find next on mounted drives: enumeration, the record, names, attributes,
-// errors and the boundary of the mounted folder.
+// INT 21h find first / find next on mounted drives (dos/find.h, dos/host_drive.h): enumeration,
+// the record, names, attributes, errors and the boundary of the mounted folder.
 #include "dos/dos_services.h"
 #include "dos/drives.h"
 #include "dos/errors.h"

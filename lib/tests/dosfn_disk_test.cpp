@@ -1,4 +1,5 @@
-// DOSFN's drive, disk, DTA and idle routines, and the spooler calls with no spooler loaded.
+// DOSFN's drive, disk, DTA and idle routines, and the spooler calls with no spooler loaded
+// (lib/dosfn.h).
 #include "dosfn.h"
 #include "fake_drive.h"
 

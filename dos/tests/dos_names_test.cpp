@@ -1,4 +1,4 @@
-// DOS names: 8.3 fitting, aliases, wildcard matching and path text.
+// DOS names: 8.3 fitting, aliases, wildcard matching (dos/names.h) and path text (dos/path.h).
 #include "dos/names.h"
 #include "dos/path.h"
 

@@ -5,7 +5,7 @@
 #include "dosfn.h"
 #include "dosrt.h"
 
-#include "dos/boot.h"
+#include "pc/boot.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,5 +1,5 @@
-// Deleting files by name and by pattern, and listing names with getfnl, over a temporary folder
-// mounted as drive D:.
+// Deleting files by name and by pattern (lib/dosfn.h), and listing names with getfnl
+// (lib/dosrt.h), over a temporary folder mounted as drive D:.
 #include "dosfn.h"
 #include "dosrt.h"
 #include "dosrt_internal.h"

@@ -1,4 +1,5 @@
-// Machine memory: far pointers, bounds, strings, far data and the BIOS tick counter.
+// Machine memory: far pointers, bounds, strings (dos/memory.h), far data (dos/far_heap.h) and
+// the BIOS tick counter (dos/ticks.h).
 #include "dos/far_heap.h"
 #include "dos/machine.h"
 #include "dos/memory.h"

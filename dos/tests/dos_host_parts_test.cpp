@@ -1,4 +1,5 @@
-// The machine's host-facing parts: the SIGINT flag and the print spooler's destinations.
+// The machine's host-facing parts: the SIGINT flag (dos/ctrl_break.h) and the print spooler's
+// destinations (dos/print_out.h).
 #include "dos/ctrl_break.h"
 #include "dos/print_out.h"
 #include "run_program.h"

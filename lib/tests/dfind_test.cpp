@@ -1,4 +1,5 @@
-// dfind, dnext and filesize against a DOS whose find functions are scripted by the test.
+// The library's dfind, dnext (lib/dosrt.h) and filesize (lib/dosfn.h) against a DOS whose find
+// functions are scripted by the test.
 #include "dosfn.h"
 #include "dosrt.h"
 

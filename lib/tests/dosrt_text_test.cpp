@@ -1,5 +1,5 @@
-// The DOSRT routines that need no DOS: string lists, date and time texts, sorting, decimal
-// conversion and absolute value.
+// The DOSRT routines that need no DOS (lib/dosrt.h): string lists, date and time texts, sorting,
+// decimal conversion and absolute value.
 #include "dosrt.h"
 #include "dosrt_internal.h"
 

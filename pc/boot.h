@@ -1,6 +1,8 @@
 // The process's machine, for programs: created and booted on first use, like a PC after
 // CONFIG.SYS and AUTOEXEC.BAT: DOS first, then each resident service whose loader finds its
-// settings. Tests build machines of their own with only the parts they need.
+// settings (the print spooler of dos/, KIROS of kiros/). This small layer sits above both, so
+// that dos/ needs nothing of what runs on it. Tests build machines of their own with only the
+// parts they need.
 #pragma once
 
 #include "dos/machine.h"

@@ -1,5 +1,6 @@
-// The print spooler: its multiplex service through the printexe_ routines, the queue in
-// machine memory, background printing at the idle call, and its destinations.
+// The print spooler (dos/print_spooler.h): its multiplex service through the library's
+// printexe_ routines (lib/dosfn.h), the queue in machine memory, background printing at the
+// idle call, and its destinations.
 #include "dosfn.h"
 #include "run_program.h"
 #include "temp_dir.h"
