@@ -7,6 +7,8 @@
 //
 //   build/bin/dos_find_bench [benchmark flags]
 //   KIROS_BENCH_DIR sets the scratch parent.
+#include "scratch.h"
+
 #include "dos/dos_services.h"
 #include "dos/drives.h"
 #include "dos/far_heap.h"
@@ -16,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -94,33 +95,24 @@ void listing_again(benchmark::State& state) {
     listing(state, false);
 }
 
+// Folders of 12500 to 100000 files, times in milliseconds, the growth fitted to N.
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const int64_t files : {12500, 25000, 50000, 100000}) {
+        b->Arg(files);
+    }
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 } // namespace
 
-BENCHMARK(first_listing)
-    ->Arg(12500)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(listing_again)
-    ->Arg(12500)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(first_listing)->Apply(sizes);
+BENCHMARK(listing_again)->Apply(sizes);
 
 int main(int argc, char** argv) {
-    const char* parent = std::getenv("KIROS_BENCH_DIR");
-    std::string pattern = (parent != nullptr ? std::string(parent)
-                                             : std::filesystem::temp_directory_path().string()) +
-                          "/kiros-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
+    scratch = bench::make_scratch_dir();
+    if (scratch.empty()) {
         return 1;
     }
-    scratch = pattern;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

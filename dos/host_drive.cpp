@@ -18,10 +18,6 @@ namespace dos {
 
 namespace {
 
-constexpr int dir_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-// Links followed one after another before a name is given up, as the host's own limit.
-constexpr int max_link_hops = 40;
-
 std::string canonical(const std::string& path) {
     char buffer[PATH_MAX];
     if (realpath(path.c_str(), buffer) == nullptr) {
@@ -86,16 +82,6 @@ void update(DirSlot& slot, DirEntry e) {
     slot.deleted = false;
 }
 
-std::string read_link(int dir_fd, const std::string& name) {
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlinkat(dir_fd, name.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<size_t>(n) >= target.size()) {
-        return {};
-    }
-    target.resize(static_cast<size_t>(n));
-    return target;
-}
-
 } // namespace
 
 void dos_time_date(std::time_t t, uint16_t& dos_time, uint16_t& dos_date) {
@@ -118,7 +104,7 @@ void dos_time_date(std::time_t t, uint16_t& dos_time, uint16_t& dos_date) {
 HostDrive::HostDrive(const std::string& host_folder) : root_(canonical(host_folder)) {
     struct stat st {};
     if (!root_.empty()) {
-        root_fd_.reset(open(root_.c_str(), dir_flags));
+        root_fd_.reset(open(root_.c_str(), host_dir_flags));
     }
     if (!root_fd_.valid() || fstat(root_fd_.get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         throw std::invalid_argument("not a folder: " + host_folder);
@@ -132,7 +118,7 @@ bool HostDrive::dir_inside_root(int fd) const {
     if (root_ == "/") {
         return true;
     }
-    HostFd at(openat(fd, ".", dir_flags));
+    HostFd at(openat(fd, ".", host_dir_flags));
     struct stat st {};
     if (!at.valid() || fstat(at.get(), &st) != 0) {
         return false;
@@ -141,7 +127,7 @@ bool HostDrive::dir_inside_root(int fd) const {
         if (FileId{st.st_dev, st.st_ino} == root_id_) {
             return true;
         }
-        HostFd up(openat(at.get(), "..", dir_flags));
+        HostFd up(openat(at.get(), "..", host_dir_flags));
         struct stat up_st {};
         if (!up.valid() || fstat(up.get(), &up_st) != 0) {
             return false;
@@ -166,10 +152,10 @@ bool HostDrive::inside_root(int dir_fd, std::string_view name) const {
         return true;
     }
     if (S_ISDIR(st.st_mode)) {
-        const HostFd target(openat(dir_fd, link.c_str(), dir_flags));
+        const HostFd target(openat(dir_fd, link.c_str(), host_dir_flags));
         return target.valid() && dir_inside_root(target.get());
     }
-    HostFd dir(openat(dir_fd, ".", dir_flags));
+    HostFd dir(openat(dir_fd, ".", host_dir_flags));
     std::string at = link;
     for (int hop = 0; hop <= max_link_hops && dir.valid(); ++hop) {
         if (fstatat(dir.get(), at.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -189,7 +175,7 @@ bool HostDrive::inside_root(int dir_fd, std::string_view name) const {
         }
         const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
         at = target.substr(slash + 1);
-        dir = HostFd(openat(dir.get(), folder.c_str(), dir_flags));
+        dir = HostFd(openat(dir.get(), folder.c_str(), host_dir_flags));
     }
     return false;
 }
@@ -451,7 +437,8 @@ bool HostDrive::descend(HostFd& fd, std::vector<std::string>& route,
         return false;
     }
     const bool link = S_ISLNK(st.st_mode);
-    HostFd next(openat(fd.get(), host_name.c_str(), link ? dir_flags : dir_flags | O_NOFOLLOW));
+    HostFd next(
+        openat(fd.get(), host_name.c_str(), link ? host_dir_flags : host_dir_flags | O_NOFOLLOW));
     if (!next.valid() || (link && !dir_inside_root(next.get()))) {
         return false;
     }
@@ -464,7 +451,7 @@ bool HostDrive::descend(HostFd& fd, std::vector<std::string>& route,
 // folder not listed yet. route: the host names taken.
 uint16_t HostDrive::open_dir(PathParts dir, HostFd& fd, std::vector<std::string>& route) {
     route.clear();
-    fd = HostFd(openat(root_fd_.get(), ".", dir_flags));
+    fd = HostFd(openat(root_fd_.get(), ".", host_dir_flags));
     if (!fd.valid()) {
         return error_from_errno(errno, error_path_not_found);
     }
@@ -564,13 +551,20 @@ uint16_t HostDrive::list_dir(PathParts dir, uint32_t& number) {
     return error_none;
 }
 
-uint16_t HostDrive::locate(PathParts dir, std::string_view name, uint32_t& number,
-                           uint32_t& position) {
-    HostFd fd;
+// Opens directory `dir` and finds the place that `name` names there; the folder stays open
+// on fd.
+uint16_t HostDrive::find_place(PathParts dir, std::string_view name, HostFd& fd, uint32_t& number,
+                               uint32_t& position) {
     if (const uint16_t error = reach(dir, fd, number)) {
         return error;
     }
-    if (const uint16_t error = lookup(lists_[number], fd.get(), name, position)) {
+    return lookup(lists_[number], fd.get(), name, position);
+}
+
+uint16_t HostDrive::locate(PathParts dir, std::string_view name, uint32_t& number,
+                           uint32_t& position) {
+    HostFd fd;
+    if (const uint16_t error = find_place(dir, name, fd, number, position)) {
         return error;
     }
     keep_open(number, std::move(fd));
@@ -613,13 +607,11 @@ uint16_t HostDrive::remove_file(PathParts path) {
     HostFd fd;
     uint32_t number = 0;
     uint32_t position = 0;
-    if (const uint16_t error = reach(path.first(path.size() - 1), fd, number)) {
+    if (const uint16_t error =
+            find_place(path.first(path.size() - 1), path.back(), fd, number, position)) {
         return error;
     }
     DirList& list = lists_[number];
-    if (const uint16_t error = lookup(list, fd.get(), path.back(), position)) {
-        return error;
-    }
     if ((list.slots[position].entry.attr & (attr_directory | attr_read_only)) != 0) {
         return error_access_denied;
     }
@@ -654,13 +646,11 @@ uint16_t HostDrive::host_file(PathParts path, std::string& host_path) {
     HostFd fd;
     uint32_t number = 0;
     uint32_t position = 0;
-    if (const uint16_t error = reach(path.first(path.size() - 1), fd, number)) {
+    if (const uint16_t error =
+            find_place(path.first(path.size() - 1), path.back(), fd, number, position)) {
         return error;
     }
     DirList& list = lists_[number];
-    if (const uint16_t error = lookup(list, fd.get(), path.back(), position)) {
-        return error;
-    }
     if ((list.slots[position].entry.attr & attr_directory) != 0) {
         return error_file_not_found;
     }

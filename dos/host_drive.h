@@ -88,6 +88,8 @@ class HostDrive final : public Drive {
     uint16_t list_of(int fd, const std::vector<std::string>& route, uint32_t& number,
                      bool& read_now);
     uint16_t reach(PathParts dir, HostFd& fd, uint32_t& number);
+    uint16_t find_place(PathParts dir, std::string_view name, HostFd& fd, uint32_t& number,
+                        uint32_t& position);
     uint16_t read_list(DirList& list, int fd);
     uint16_t lookup(DirList& list, int fd, std::string_view name, uint32_t& position);
     bool still_there(DirList& list, int fd, uint32_t position) const;

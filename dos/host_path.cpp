@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -19,9 +18,6 @@
 namespace dos {
 
 namespace {
-
-constexpr int dir_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-constexpr int max_link_hops = 40;
 
 std::vector<std::string> host_parts(std::string_view text) {
     std::vector<std::string> parts;
@@ -43,7 +39,7 @@ struct Place {
 };
 
 bool go_to_root(Place& p) {
-    p.fd = HostFd(open("/", dir_flags));
+    p.fd = HostFd(open("/", host_dir_flags));
     p.parts.clear();
     return p.fd.valid();
 }
@@ -60,7 +56,7 @@ bool walk(Place& p, std::string_view text, int& hops) {
         }
         if (part == "..") {
             if (!p.parts.empty()) {
-                p.fd = HostFd(openat(p.fd.get(), "..", dir_flags));
+                p.fd = HostFd(openat(p.fd.get(), "..", host_dir_flags));
                 p.parts.pop_back();
             }
             if (!p.fd.valid()) {
@@ -73,13 +69,8 @@ bool walk(Place& p, std::string_view text, int& hops) {
             return false;
         }
         if (S_ISLNK(st.st_mode)) {
-            std::string target(PATH_MAX, '\0');
-            const ssize_t n = readlinkat(p.fd.get(), part.c_str(), target.data(), target.size());
-            if (++hops > max_link_hops || n <= 0 || static_cast<size_t>(n) >= target.size()) {
-                return false;
-            }
-            target.resize(static_cast<size_t>(n));
-            if (!walk(p, target, hops)) {
+            const std::string target = read_link(p.fd.get(), part);
+            if (++hops > max_link_hops || target.empty() || !walk(p, target, hops)) {
                 return false;
             }
             continue;
@@ -87,7 +78,7 @@ bool walk(Place& p, std::string_view text, int& hops) {
         if (!S_ISDIR(st.st_mode)) {
             return false;
         }
-        p.fd = HostFd(openat(p.fd.get(), part.c_str(), dir_flags | O_NOFOLLOW));
+        p.fd = HostFd(openat(p.fd.get(), part.c_str(), host_dir_flags | O_NOFOLLOW));
         if (!p.fd.valid()) {
             return false;
         }
@@ -110,9 +101,9 @@ std::string joined(std::string text, const std::vector<std::string>& names, size
 // are `host`: so it does unless a name shown in one of its folders is spelt like the next part
 // of dir (dos/host_drive.h).
 bool reaches(HostDrive& c, std::span<const std::string> dir, std::span<const std::string> host) {
-    HostFd fd(open("/", dir_flags));
+    HostFd fd(open("/", host_dir_flags));
     for (size_t i = 0; fd.valid() && i < host.size(); ++i) {
-        fd = HostFd(openat(fd.get(), host[i].c_str(), dir_flags | O_NOFOLLOW));
+        fd = HostFd(openat(fd.get(), host[i].c_str(), host_dir_flags | O_NOFOLLOW));
     }
     struct stat st {};
     dev_t dev = 0;
@@ -149,7 +140,7 @@ std::optional<std::string> dos_path_of_host(Machine& m, std::string_view host_pa
             return std::nullopt;
         }
     } else {
-        p.fd = HostFd(open(".", dir_flags));
+        p.fd = HostFd(open(".", host_dir_flags));
         p.parts = host_current_dir();
     }
     int hops = 0;

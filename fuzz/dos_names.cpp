@@ -67,6 +67,22 @@ void check_match(const std::string& pattern, const std::string& name) {
     }
 }
 
+// For each upper-cased form that fits and is not in `given`: the first of the host names of
+// that form in byte order.
+std::map<std::string, std::string> first_fits(std::span<const std::string> hosts,
+                                              const std::set<std::string>& given) {
+    std::map<std::string, std::string> first;
+    for (const std::string& host : hosts) {
+        if (const auto fit = dos::fit_83(host); fit && given.count(*fit) == 0) {
+            auto [at, fresh] = first.emplace(*fit, host);
+            if (!fresh && host < at->second) {
+                at->second = host;
+            }
+        }
+    }
+    return first;
+}
+
 // A directory's host names: distinct, not "." or "..", no slash or NUL.
 std::vector<std::string> host_listing(const std::vector<std::string>& lines) {
     std::vector<std::string> names;
@@ -90,16 +106,7 @@ void check_directory(const std::vector<std::string>& hosts, const std::string& p
 
     std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
     const std::vector<std::string> names_reversed = dos::assign_dos_names(reversed);
-    // The first fitting host name in byte order of each upper-cased form.
-    std::map<std::string, std::string> first_fit;
-    for (const std::string& host : hosts) {
-        if (const auto fit = dos::fit_83(host)) {
-            auto [at, fresh] = first_fit.emplace(*fit, host);
-            if (!fresh && host < at->second) {
-                at->second = host;
-            }
-        }
-    }
+    std::map<std::string, std::string> first_fit = first_fits(hosts, {});
     for (size_t i = 0; i < hosts.size(); ++i) {
         const std::string& name = names[i];
         FUZZ_CHECK(is_valid_dos_name(name));
@@ -138,15 +145,7 @@ void check_growth(const std::vector<std::string>& hosts) {
     FUZZ_CHECK(table.taken.size() == given.size() + later_names.size());
     // The fit of each upper-cased form that was not given before goes to the first later host
     // name of that form in byte order.
-    std::map<std::string, std::string> first_fit;
-    for (const std::string& host : later) {
-        if (const auto fit = dos::fit_83(host); fit && given.count(*fit) == 0) {
-            auto [at, fresh] = first_fit.emplace(*fit, host);
-            if (!fresh && host < at->second) {
-                at->second = host;
-            }
-        }
-    }
+    std::map<std::string, std::string> first_fit = first_fits(later, given);
     for (size_t i = 0; i < later.size(); ++i) {
         const std::string& name = later_names[i];
         FUZZ_CHECK(is_valid_dos_name(name));
