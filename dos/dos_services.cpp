@@ -33,7 +33,7 @@ void install_dos(Machine& m) {
     set_dos_function(m, 0x4E, dos_find_first);
     set_dos_function(m, 0x4F, dos_find_next);
     mount_host_folder(m, 'C', "/");
-    set_current_dir(m, 'C', host_current_dir());
+    set_current_dir(m, 'C', host_current_dir().value_or(std::vector<std::string>{}));
     set_current_drive(m, 'C');
     set_vector(m, 0x21, register_handler(m, dos_dispatch));
     install_dos_system(m);

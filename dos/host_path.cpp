@@ -4,7 +4,6 @@
 #include "dos/drives.h"
 #include "dos/host_drive.h"
 #include "dos/host_fd.h"
-#include "dos/path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,8 +86,8 @@ bool walk(Place& p, std::string_view text, int& hops) {
     return true;
 }
 
-std::string joined(std::string text, const std::vector<std::string>& names, size_t from) {
-    for (size_t i = from; i < names.size(); ++i) {
+std::string joined(std::string text, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < names.size(); ++i) {
         text += names[i];
         if (i + 1 < names.size()) {
             text += '\\';
@@ -114,11 +113,11 @@ bool reaches(HostDrive& c, std::span<const std::string> dir, std::span<const std
 
 } // namespace
 
-std::vector<std::string> host_current_dir() {
+std::optional<std::vector<std::string>> host_current_dir() {
     // Without a buffer the C library finds a folder of any depth.
     const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     if (!cwd || cwd.get()[0] != '/') {
-        return {};
+        return std::nullopt;
     }
     return host_parts(cwd.get());
 }
@@ -140,8 +139,13 @@ std::optional<std::string> dos_path_of_host(Machine& m, std::string_view host_pa
             return std::nullopt;
         }
     } else {
+        // A relative path from a current folder the host cannot name names no file here.
+        std::optional<std::vector<std::string>> cwd = host_current_dir();
+        if (!cwd) {
+            return std::nullopt;
+        }
         p.fd = HostFd(open(".", host_dir_flags));
-        p.parts = host_current_dir();
+        p.parts = std::move(*cwd);
     }
     int hops = 0;
     if (!p.fd.valid() ||
@@ -177,7 +181,7 @@ std::optional<std::string> dos_path_of_host(Machine& m, std::string_view host_pa
     for (size_t i = 0; relative && i < ups; ++i) {
         text += "..\\";
     }
-    return joined(std::move(text), shorts, 0);
+    return joined(std::move(text), shorts);
 }
 
 } // namespace dos

@@ -12,9 +12,9 @@
 
 namespace dos {
 
-// The host's current folder as parts below the host's root, at any depth; {} when the host
-// cannot tell it.
-std::vector<std::string> host_current_dir();
+// The host's current folder as parts below the host's root, at any depth; nullopt when the
+// host cannot tell it.
+std::optional<std::vector<std::string>> host_current_dir();
 
 // The DOS path of drive C: (a host folder, normally the host's root) that names the host file
 // at host_path: every part is the short name that the drive gives that host name, so DOS finds
