@@ -4,6 +4,7 @@
 //
 //   build/bin/convert_bench [benchmark flags]
 //   KIROS_BENCH_MB (default 128) sets the input size, KIROS_BENCH_DIR the scratch parent.
+#include "scratch.h"
 #include "text_maker.h"
 
 #include <benchmark/benchmark.h>
@@ -78,15 +79,10 @@ void make_inputs(std::size_t bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* parent = std::getenv("KIROS_BENCH_DIR");
-    std::string pattern = (parent != nullptr ? std::string(parent)
-                                             : std::filesystem::temp_directory_path().string()) +
-                          "/kiros-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
+    scratch = bench::make_scratch_dir();
+    if (scratch.empty()) {
         return 1;
     }
-    scratch = pattern;
     const char* mb = std::getenv("KIROS_BENCH_MB");
     make_inputs(static_cast<std::size_t>(mb != nullptr ? std::atol(mb) : 128) << 20);
 

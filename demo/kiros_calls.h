@@ -4,8 +4,8 @@
 // passes another (tests do).
 #pragma once
 
-#include "dos/boot.h"
 #include "dos/machine.h"
+#include "pc/boot.h"
 
 #include <cstdint>
 

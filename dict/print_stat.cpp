@@ -2,8 +2,8 @@
 // which finds the file through DOS as KIROS would.
 #include "print_stat.h"
 
-#include "dos/boot.h"
 #include "dosfn.h"
+#include "pc/boot.h"
 #include "report/report.h"
 
 namespace lex {

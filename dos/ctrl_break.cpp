@@ -2,6 +2,7 @@
 #include "dos/ctrl_break.h"
 
 #include "dos/interrupts.h"
+#include "dos/module_state.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -79,10 +80,26 @@ void default_break(Machine&, Regs&) {
     std::_Exit(128 + SIGINT);
 }
 
+namespace {
+
+// The hook of one machine: the function set last and where its handler stands.
+struct BreakHook {
+    BreakFunction function = nullptr;
+    FarPtr handler{};
+};
+
+} // namespace
+
 void set_break_hook(Machine& m, BreakFunction function) {
-    set_vector(m, 0x23, register_handler(m, [function](Machine&, Regs& r) {
-                   r.set_carry(function != nullptr && function() == 0);
-               }));
+    BreakHook& hook = module_state<BreakHook>(m);
+    hook.function = function;
+    if (hook.handler.is_null()) {
+        hook.handler = register_handler(m, [](Machine& mm, Regs& r) {
+            const BreakFunction f = module_state<BreakHook>(mm).function;
+            r.set_carry(f != nullptr && f(mm) == 0);
+        });
+    }
+    set_vector(m, 0x23, hook.handler);
     m.watches_host_break = true;
     catch_host_break();
 }

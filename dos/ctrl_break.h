@@ -28,10 +28,12 @@ void deliver_pending_break(Machine& m, Regs& r);
 // the way the host ends it on SIGINT.
 void default_break(Machine& m, Regs& r);
 
-// The run-time library's break hook: from now on a break calls `function`; its result 0 ends
-// the program (exit status 0, no files flushed, no exit routines), any other lets it go on.
-// m then watches the host's SIGINT. A null function makes a break do nothing.
-using BreakFunction = int16_t (*)();
+// The run-time library's break hook: from now on a break calls `function` with the machine;
+// its result 0 ends the program (exit status 0, no files flushed, no exit routines), any other
+// lets it go on. m then watches the host's SIGINT. A null function makes a break do nothing.
+// It may be set again any number of times: the hook's INT 23h handler is registered once per
+// machine, and the last function set is the one called.
+using BreakFunction = int16_t (*)(Machine&);
 void set_break_hook(Machine& m, BreakFunction function);
 
 } // namespace dos

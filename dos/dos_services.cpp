@@ -7,12 +7,8 @@
 #include "dos/dta.h"
 #include "dos/errors.h"
 #include "dos/find.h"
+#include "dos/host_path.h"
 #include "dos/interrupts.h"
-#include "dos/path.h"
-
-#include <unistd.h>
-
-#include <climits>
 
 namespace dos {
 
@@ -30,20 +26,6 @@ void dos_dispatch(Machine& m, Regs& r) {
     function(m, r);
 }
 
-namespace {
-
-// The host's current folder as parts below the host root.
-std::vector<std::string> host_current_dir() {
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) {
-        return {};
-    }
-    const std::optional<DosPath> path = parse_dos_path(buffer);
-    return path ? path->parts : std::vector<std::string>{};
-}
-
-} // namespace
-
 void install_dos(Machine& m) {
     m.dta = default_dta;
     set_dos_function(m, 0x1A, dos_set_dta);
@@ -51,7 +33,7 @@ void install_dos(Machine& m) {
     set_dos_function(m, 0x4E, dos_find_first);
     set_dos_function(m, 0x4F, dos_find_next);
     mount_host_folder(m, 'C', "/");
-    set_current_dir(m, 'C', host_current_dir());
+    set_current_dir(m, 'C', host_current_dir().value_or(std::vector<std::string>{}));
     set_current_drive(m, 'C');
     set_vector(m, 0x21, register_handler(m, dos_dispatch));
     install_dos_system(m);

@@ -30,6 +30,7 @@ void mount(Machine& m, char letter, std::unique_ptr<Drive> drive) {
     if (DriveSlot* s = slot(m, letter)) {
         s->drive = std::move(drive);
         s->current_dir.clear();
+        s->mount_serial = ++m.mounts;
     }
 }
 

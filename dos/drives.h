@@ -35,8 +35,10 @@ struct ResolvedPath {
     std::string name;             // the last part, as typed ("" when the path ends in \)
 };
 
-// Longest path text the DOS services accept from memory, terminator included.
-constexpr uint32_t max_path_bytes = 4096;
+// Longest path text the DOS services accept from memory, terminator included: a segment's
+// worth, so that the path of short names of any host file a program can name fits
+// (dos/host_path.h).
+constexpr uint32_t max_path_bytes = 0x10000;
 
 // Splits path text into the directory (the current directory, "." and ".." applied) and the
 // last part. 3 (path not found) for text that is no path or names no mounted drive.

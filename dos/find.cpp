@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace dos {
 
@@ -18,118 +19,203 @@ namespace {
 
 namespace fr = find_record;
 
-// A record's position is 16 bits wide.
-constexpr size_t max_matches = 0xFFFF;
+// What bytes 0-20 of the record hold.
+struct Search {
+    uint8_t drive = 0; // 0 = A:
+    FcbName pattern{};
+    uint8_t attr = 0;
+    uint32_t dir = 0;      // number of the directory's entry list
+    uint32_t position = 0; // place to look at next
+};
 
-void put16(std::span<uint8_t> b, uint32_t at, uint16_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
+using State = std::array<uint8_t, fr::state_bytes>;
+
+void put_le(std::span<uint8_t> b, uint32_t at, uint32_t bytes, uint32_t v) {
+    for (uint32_t i = 0; i < bytes; ++i) {
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
 }
 
-void put32(std::span<uint8_t> b, uint32_t at, uint32_t v) {
-    put16(b, at, static_cast<uint16_t>(v));
-    put16(b, at + 2, static_cast<uint16_t>(v >> 16));
+uint32_t get_le(std::span<const uint8_t> b, uint32_t at, uint32_t bytes) {
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < bytes; ++i) {
+        v |= uint32_t{b[at + i]} << (8 * i);
+    }
+    return v;
 }
 
-uint16_t get16(std::span<const uint8_t> b, uint32_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+// CRC-16 (CCITT) of the state before the check and of the drive's mount: any change within
+// two neighbouring bytes of the record is caught, and most others.
+constexpr std::array<uint16_t, 256> crc_table = [] {
+    std::array<uint16_t, 256> table{};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        uint16_t crc = static_cast<uint16_t>(byte << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? crc << 1 ^ 0x1021 : crc << 1);
+        }
+        table[byte] = crc;
+    }
+    return table;
+}();
+
+uint16_t check_word(std::span<const uint8_t> state, uint32_t mount_serial) {
+    uint16_t crc = 0xFFFF;
+    const auto mix = [&crc](uint8_t byte) {
+        crc = static_cast<uint16_t>(crc << 8 ^ crc_table[(crc >> 8 ^ byte) & 0xFF]);
+    };
+    for (uint32_t i = 0; i < fr::state_check; ++i) {
+        mix(state[i]);
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        mix(static_cast<uint8_t>(mount_serial >> (8 * i)));
+    }
+    return crc;
 }
 
-uint32_t get32(std::span<const uint8_t> b, uint32_t at) {
-    return get16(b, at) | uint32_t{get16(b, at + 2)} << 16;
+State state_of(const Machine& m, const Search& s) {
+    State b{};
+    b[fr::state_drive] = static_cast<uint8_t>(s.drive + 1);
+    std::copy(s.pattern.begin(), s.pattern.end(), b.begin() + fr::state_pattern);
+    b[fr::state_attr] = s.attr;
+    put_le(b, fr::state_dir, 3, s.dir);
+    put_le(b, fr::state_position, 3, s.position);
+    put_le(b, fr::state_check, 2, check_word(b, m.drives[s.drive].mount_serial));
+    return b;
 }
 
-// Writes match `position` of slot `index` into the DTA, with the state to go on after it.
-void write_record(Machine& m, uint32_t index, uint16_t position) {
-    const SearchSlot& slot = m.searches[index];
-    const DirEntry& e = slot.matches[position];
+// The search the record in the DTA holds, or nullopt when it is not one this machine wrote
+// for a drive mounted now.
+std::optional<Search> search_in_dta(Machine& m) {
+    State b{};
+    read_bytes(m, m.dta, b);
+    if (b[fr::state_drive] == 0 || b[fr::state_drive] > m.drives.size()) {
+        return std::nullopt;
+    }
+    Search s;
+    s.drive = static_cast<uint8_t>(b[fr::state_drive] - 1);
+    const DriveSlot& slot = m.drives[s.drive];
+    if (!slot.drive || get_le(b, fr::state_check, 2) != check_word(b, slot.mount_serial)) {
+        return std::nullopt;
+    }
+    std::copy_n(b.begin() + fr::state_pattern, s.pattern.size(), s.pattern.begin());
+    s.attr = b[fr::state_attr];
+    s.dir = get_le(b, fr::state_dir, 3);
+    s.position = get_le(b, fr::state_position, 3);
+    return s;
+}
+
+// Writes the entry found into the DTA, with the state to go on after it.
+void write_record(Machine& m, const Search& s, const DirEntry& e) {
     std::array<uint8_t, fr::size_bytes> b{};
-    b[fr::state_drive] = static_cast<uint8_t>(slot.drive + 1);
-    std::copy(slot.pattern.begin(), slot.pattern.end(), b.begin() + fr::state_pattern);
-    b[fr::state_attr] = slot.attr;
-    put16(b, fr::state_position, static_cast<uint16_t>(position + 1));
-    put16(b, fr::state_slot, static_cast<uint16_t>(index));
-    put32(b, fr::state_generation, slot.generation);
+    const State state = state_of(m, s);
+    std::copy(state.begin(), state.end(), b.begin());
     b[fr::attr] = e.attr;
-    put16(b, fr::time, e.dos_time);
-    put16(b, fr::date, e.dos_date);
-    put32(b, fr::size, e.size_bytes);
+    put_le(b, fr::time, 2, e.dos_time);
+    put_le(b, fr::date, 2, e.dos_date);
+    put_le(b, fr::size, 4, e.size_bytes);
     std::copy_n(e.name.begin(), std::min<size_t>(e.name.size(), fr::name_bytes - 1),
                 b.begin() + fr::name);
     write_bytes(m, m.dta, b);
 }
 
-uint32_t new_slot(Machine& m) {
-    const uint32_t index = m.next_search_slot;
-    m.next_search_slot = (index + 1) % search_slot_count;
-    if (++m.search_generation == 0) {
-        m.search_generation = 1;
-    }
-    m.searches[index] = SearchSlot{};
-    m.searches[index].generation = m.search_generation;
-    return index;
+bool label_only(uint8_t attr) {
+    return attr == attr_volume;
 }
 
-// The volume label as a directory entry ("MYDISK" or "MYDISK12.3"), if it matches.
-void match_label(const Drive& drive, const FcbName& pattern, std::vector<DirEntry>& matches) {
-    if (drive.volume_label.empty()) {
-        return;
+// The volume label as a directory entry ("MYDISK" or "MYDISK12.3"), when the search asks for
+// it here and its pattern matches.
+std::optional<DirEntry> label_for(const Drive& drive, const ResolvedPath& path, const Search& s,
+                                  bool has_pattern) {
+    if ((s.attr & attr_volume) == 0 || !path.dir.empty() || !has_pattern ||
+        drive.volume_label.empty()) {
+        return std::nullopt;
     }
     FcbName label;
     label.fill(' ');
     std::copy_n(drive.volume_label.begin(), std::min<size_t>(drive.volume_label.size(), 11),
                 label.begin());
-    if (fcb_match(pattern, label)) {
-        DirEntry e;
-        e.name = from_fcb(label);
-        e.attr = attr_volume;
-        matches.push_back(e);
+    if (!fcb_match(s.pattern, label)) {
+        return std::nullopt;
+    }
+    DirEntry e;
+    e.name = from_fcb(label);
+    e.attr = attr_volume;
+    return e;
+}
+
+bool admitted(const Search& s, const DirEntry& e) {
+    const std::optional<FcbName> name = to_fcb(e.name);
+    return name && fcb_match(s.pattern, *name) && search_admits(s.attr, e.attr);
+}
+
+// The next entry of the search's list from its place on, brought up to date first; 18 at the
+// end of the list.
+uint16_t next_match(Drive& d, Search& s, DirEntry& found) {
+    if (label_only(s.attr)) {
+        return error_no_more_files;
+    }
+    for (;;) {
+        const std::span<const DirSlot> slots = d.entries(s.dir);
+        if (s.position >= slots.size() || s.position + 1 >= fr::state_field_limit) {
+            return error_no_more_files;
+        }
+        const uint32_t at = s.position++;
+        if (slots[at].deleted || !admitted(s, slots[at].entry)) {
+            continue;
+        }
+        const uint16_t error = d.refresh_entry(s.dir, at);
+        if (is_critical_error(error)) {
+            return error;
+        }
+        // Gone meanwhile, or changed into what the search does not admit.
+        const DirEntry& e = d.entries(s.dir)[at].entry;
+        if (error == error_none && admitted(s, e)) {
+            found = e;
+            return error_none;
+        }
     }
 }
 
-uint16_t collect(Machine& m, const ResolvedPath& path, uint8_t attr, SearchSlot& slot) {
-    Drive& drive = *drive_at(m, path.drive);
-    if (path.name.empty()) {
-        return error_path_not_found;
-    }
-    slot.drive = path.drive;
-    slot.attr = attr;
-    const bool wild = has_wildcards(path.name);
+uint16_t first_match(Drive& d, const ResolvedPath& path, Search& s, DirEntry& found) {
     const std::optional<FcbName> pattern = to_fcb(path.name);
-    if ((attr & attr_volume) != 0) {
-        if (pattern) {
-            slot.pattern = *pattern;
-            match_label(drive, *pattern, slot.matches);
-        }
-        return slot.matches.empty() ? error_file_not_found : error_none;
+    if (pattern) {
+        s.pattern = *pattern;
     }
-    if (wild) {
-        if (!pattern) {
-            return error_file_not_found;
-        }
-        slot.pattern = *pattern;
-        std::vector<DirEntry> entries;
-        if (const uint16_t error = drive.list_dir(path.dir, entries)) {
+    const std::optional<DirEntry> label = label_for(d, path, s, pattern.has_value());
+    const bool wild = has_wildcards(path.name);
+    if (label_only(s.attr) || wild || label) {
+        if (const uint16_t error = d.list_dir(path.dir, s.dir)) {
             return error;
         }
-        for (DirEntry& e : entries) {
-            const std::optional<FcbName> name = to_fcb(e.name);
-            if (name && fcb_match(*pattern, *name) && search_admits(attr, e.attr) &&
-                slot.matches.size() < max_matches) {
-                slot.matches.push_back(std::move(e));
-            }
+        s.position = 0;
+        if (label) {
+            found = *label;
+            return error_none;
         }
-    } else {
-        DirEntry e;
-        if (const uint16_t error = drive.find_entry(path.dir, path.name, e)) {
-            return error;
+        if (label_only(s.attr) || !pattern) {
+            return error_no_more_files;
         }
-        slot.pattern = to_fcb(e.name).value_or(FcbName{});
-        if (search_admits(attr, e.attr)) {
-            slot.matches.push_back(std::move(e));
+        if (wild) {
+            return next_match(d, s, found);
         }
     }
-    return slot.matches.empty() ? error_file_not_found : error_none;
+    // One name: the entry it names, by its exact host name or its DOS name.
+    uint32_t position = 0;
+    const uint16_t error = d.locate(path.dir, path.name, s.dir, position);
+    if (error == error_file_not_found) {
+        return error_no_more_files;
+    }
+    if (error != error_none) {
+        return error;
+    }
+    const DirEntry& e = d.entries(s.dir)[position].entry;
+    s.pattern = to_fcb(e.name).value_or(FcbName{});
+    s.position = position + 1;
+    if (!search_admits(s.attr, e.attr) || position + 1 >= fr::state_field_limit) {
+        return error_no_more_files;
+    }
+    found = e;
+    return error_none;
 }
 
 } // namespace
@@ -146,45 +232,48 @@ void dos_find_first(Machine& m, Regs& r) {
     const std::optional<std::string> text = read_string(m, FarPtr{r.ds, r.dx}, max_path_bytes);
     ResolvedPath path;
     uint16_t error = text ? resolve_path(m, *text, path) : error_path_not_found;
+    if (error == error_none && path.name.empty()) {
+        error = error_path_not_found;
+    }
     if (error != error_none) {
         dos_fail(r, error);
         return;
     }
-    const uint32_t index = new_slot(m);
-    // A disk failure goes to the critical-error handler; a retry collects afresh.
-    error = run_on_drive(m, path.drive, false, DiskArea::directory, [&](Drive&) {
-        m.searches[index].matches.clear();
-        return collect(m, path, r.cl(), m.searches[index]);
+    Search s;
+    DirEntry found;
+    // A disk failure goes to the critical-error handler; a retry starts afresh.
+    error = run_on_drive(m, path.drive, false, DiskArea::directory, [&](Drive& d) {
+        s = Search{};
+        s.drive = path.drive;
+        s.attr = r.cl();
+        return first_match(d, path, s, found);
     });
     if (error != error_none) {
-        m.searches[index].matches.clear();
         dos_fail(r, error);
         return;
     }
-    write_record(m, index, 0);
+    write_record(m, s, found);
     r.ax = 0;
     dos_ok(r);
 }
 
 void dos_find_next(Machine& m, Regs& r) {
-    std::array<uint8_t, fr::state_bytes> state{};
-    read_bytes(m, m.dta, state);
-    const uint16_t index = get16(state, fr::state_slot);
-    const uint16_t position = get16(state, fr::state_position);
-    if (index >= search_slot_count) {
+    const std::optional<Search> begun = search_in_dta(m);
+    if (!begun) {
         dos_fail(r, error_no_more_files);
         return;
     }
-    const SearchSlot& slot = m.searches[index];
-    const bool same_search =
-        slot.generation != 0 && slot.generation == get32(state, fr::state_generation) &&
-        state[fr::state_drive] == slot.drive + 1 && state[fr::state_attr] == slot.attr &&
-        std::equal(slot.pattern.begin(), slot.pattern.end(), state.begin() + fr::state_pattern);
-    if (!same_search || position >= slot.matches.size()) {
-        dos_fail(r, error_no_more_files);
+    Search s;
+    DirEntry found;
+    const uint16_t error = run_on_drive(m, begun->drive, false, DiskArea::directory, [&](Drive& d) {
+        s = *begun;
+        return next_match(d, s, found);
+    });
+    if (error != error_none) {
+        dos_fail(r, error);
         return;
     }
-    write_record(m, index, position);
+    write_record(m, s, found);
     r.ax = 0;
     dos_ok(r);
 }

@@ -1,5 +1,6 @@
 // The emulated PC: 1 MiB of real-mode memory, the processor flags between calls, the registry
-// of host-side interrupt handlers and the state of DOS (function table, DTA, drives, searches).
+// of host-side interrupt handlers, the state of DOS (function table, DTA, drives) and the state
+// that the modules of a program keep for this machine (dos/module_state.h).
 //
 // A Machine is a plain record; the functions that work on it live in one header per concern:
 //   dos/memory.h      bounds-checked reads and writes, C strings in and out
@@ -9,9 +10,10 @@
 //   dos/dos_services.h  DOS itself: install_dos, the INT 21h function table
 //   dos/drives.h      mounting drives, current drive and directory, path resolution
 //   dos/find.h        find first / find next; dos/find_record.h its record in the DTA
-//   dos/boot.h        the process's machine, booted like a PC
+//   dos/module_state.h  a module's own record for each machine
+// The process's machine, booted like a PC, is pc/boot.h's.
 // A fresh Machine has zeroed memory, every vector at the stand-in IRET handler and the tick
-// counter following the host clock, but no DOS: call install_dos (or use dos::pc()).
+// counter following the host clock, but no DOS: call install_dos.
 #pragma once
 
 #include "dos/clock.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace dos {
@@ -60,18 +63,8 @@ constexpr FarPtr vector_address(uint8_t n) {
 struct DriveSlot {
     std::unique_ptr<Drive> drive;         // null: no drive of this letter
     std::vector<std::string> current_dir; // parts below the root, as for Drive
+    uint32_t mount_serial = 0;            // which mount of the machine put the drive here
 };
-
-// One find-first search and what it found; the find record in the DTA names its slot.
-struct SearchSlot {
-    uint32_t generation = 0;        // 0: never used
-    uint8_t drive = 0;              // 0 = A:
-    std::array<char, 11> pattern{}; // blank-padded name and extension, ? for any
-    uint8_t attr = 0;
-    std::vector<DirEntry> matches;
-};
-
-constexpr uint32_t search_slot_count = 64;
 
 struct Machine {
     Machine();
@@ -96,9 +89,7 @@ struct Machine {
     FarPtr dta = default_dta;
     uint8_t current_drive = 2; // 0 = A:
     std::array<DriveSlot, 26> drives;
-    std::array<SearchSlot, search_slot_count> searches;
-    uint32_t next_search_slot = 0;
-    uint32_t search_generation = 0;
+    uint32_t mounts = 0; // drives mounted so far
 
     // The run-time library's last DOS error, as the library's calls record it.
     uint16_t rtl_error = 0;
@@ -107,6 +98,9 @@ struct Machine {
     bool break_pending = false;            // a break waits for the next DOS call
     bool watches_host_break = false;       // the host's SIGINT becomes a break of this machine
     std::optional<LocalClock> fixed_clock; // a test's clock; else 2Ah/2Ch read the host's
+
+    // Each module's own record for this machine, made on first use (dos/module_state.h).
+    std::map<std::type_index, std::shared_ptr<void>> module_states;
 };
 
 } // namespace dos

@@ -2,10 +2,7 @@
 #include "dos/names.h"
 
 #include <algorithm>
-#include <compare>
-#include <map>
 #include <numeric>
-#include <set>
 
 namespace dos {
 
@@ -46,7 +43,6 @@ std::string alias_chars(std::string_view s) {
 struct AliasParts {
     std::string base;
     std::string ext;
-    auto operator<=>(const AliasParts&) const = default;
 };
 
 AliasParts alias_parts(std::string_view host_name) {
@@ -116,30 +112,34 @@ std::optional<std::string> fit_83(std::string_view host_name) {
 }
 
 std::vector<std::string> assign_dos_names(std::span<const std::string> host_names) {
+    DosNameTable table;
+    return add_dos_names(table, host_names);
+}
+
+std::vector<std::string> add_dos_names(DosNameTable& table,
+                                       std::span<const std::string> host_names) {
     std::vector<size_t> order(host_names.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
     std::vector<std::string> names(host_names.size());
-    std::set<std::string> taken;
     for (const size_t i : order) {
-        if (auto fit = fit_83(host_names[i]); fit && taken.insert(*fit).second) {
+        if (auto fit = fit_83(host_names[i]); fit && table.taken.insert(*fit).second) {
             names[i] = *fit;
         }
     }
     // Host names with the same alias parts try the same aliases in the same order, so each
     // goes on from where the one before it stopped: the aliases before that are all taken.
     // (Trying them again made a folder of thousands of such names take seconds to list.)
-    std::map<AliasParts, uint32_t> next_alias;
     for (const size_t i : order) {
         if (!names[i].empty()) {
             continue;
         }
         const AliasParts parts = alias_parts(host_names[i]);
-        uint32_t& n = next_alias.try_emplace(parts, 1).first->second;
+        uint32_t& n = table.next_alias.try_emplace(parts.base + '.' + parts.ext, 1).first->second;
         for (; names[i].empty(); ++n) {
             std::string candidate = alias(parts, n);
-            if (taken.insert(candidate).second) {
+            if (table.taken.insert(candidate).second) {
                 names[i] = std::move(candidate);
             }
         }

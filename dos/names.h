@@ -12,6 +12,10 @@
 // most 8 characters; EXT is the first three such characters after the last dot. The same
 // directory listing gives the same names every time.
 //
+// Host names that appear later are named by the same rule among themselves, against every
+// name the directory has given out before (dos_name_table): a name once given is never given
+// again, so no earlier name moves and a deleted file's name goes to no other file.
+//
 // Wildcards. A pattern is brought into the 11-character form of a directory entry, name and
 // extension blank-padded: "*" fills the rest of its field with "?", characters after it in
 // that field are ignored, a field longer than 8 (3) is cut. "?" matches any character,
@@ -21,7 +25,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +43,17 @@ bool is_dos_name_char(uint8_t c);
 std::optional<std::string> fit_83(std::string_view host_name);
 // The DOS names of one directory's host names, in the order given.
 std::vector<std::string> assign_dos_names(std::span<const std::string> host_names);
+
+// What a directory has given out: every name taken, and for each alias stem the first N not
+// yet tried (the ones below it are all taken, and stay so).
+struct DosNameTable {
+    std::set<std::string> taken;
+    std::map<std::string, uint32_t> next_alias;
+};
+// The DOS names of host names new to the directory of `table`, in the order given; they are
+// taken from then on.
+std::vector<std::string> add_dos_names(DosNameTable& table,
+                                       std::span<const std::string> host_names);
 
 bool has_wildcards(std::string_view name);
 // The 11-character form of a name or pattern ("." and ".." included); nullopt when it cannot

@@ -4,7 +4,9 @@
 // names of a directory are distinct valid 8.3 names, independent of listing order, an exact
 // fit kept by the first host name in byte order, and each leads back to its own host name;
 // "*.*" matches every name, "*" the names without extension, a name itself; matching is
-// case-blind.
+// case-blind. Host names that appear later (the second half of the lines, named against the
+// first) get distinct valid names none of which was given before, a fitting name keeping its
+// fit unless that was given; naming nothing later changes nothing.
 #include "fuzz_support.h"
 
 #include "dos/names.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -64,6 +67,22 @@ void check_match(const std::string& pattern, const std::string& name) {
     }
 }
 
+// For each upper-cased form that fits and is not in `given`: the first of the host names of
+// that form in byte order.
+std::map<std::string, std::string> first_fits(std::span<const std::string> hosts,
+                                              const std::set<std::string>& given) {
+    std::map<std::string, std::string> first;
+    for (const std::string& host : hosts) {
+        if (const auto fit = dos::fit_83(host); fit && given.count(*fit) == 0) {
+            auto [at, fresh] = first.emplace(*fit, host);
+            if (!fresh && host < at->second) {
+                at->second = host;
+            }
+        }
+    }
+    return first;
+}
+
 // A directory's host names: distinct, not "." or "..", no slash or NUL.
 std::vector<std::string> host_listing(const std::vector<std::string>& lines) {
     std::vector<std::string> names;
@@ -87,16 +106,7 @@ void check_directory(const std::vector<std::string>& hosts, const std::string& p
 
     std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
     const std::vector<std::string> names_reversed = dos::assign_dos_names(reversed);
-    // The first fitting host name in byte order of each upper-cased form.
-    std::map<std::string, std::string> first_fit;
-    for (const std::string& host : hosts) {
-        if (const auto fit = dos::fit_83(host)) {
-            auto [at, fresh] = first_fit.emplace(*fit, host);
-            if (!fresh && host < at->second) {
-                at->second = host;
-            }
-        }
-    }
+    std::map<std::string, std::string> first_fit = first_fits(hosts, {});
     for (size_t i = 0; i < hosts.size(); ++i) {
         const std::string& name = names[i];
         FUZZ_CHECK(is_valid_dos_name(name));
@@ -118,6 +128,35 @@ void check_directory(const std::vector<std::string>& hosts, const std::string& p
     }
 }
 
+// The second half of a directory's host names appears after the first half was named.
+void check_growth(const std::vector<std::string>& hosts) {
+    const size_t half = hosts.size() / 2;
+    const std::span<const std::string> first(hosts.data(), half);
+    const std::span<const std::string> later(hosts.data() + half, hosts.size() - half);
+    dos::DosNameTable table;
+    const std::vector<std::string> first_names = dos::add_dos_names(table, first);
+    FUZZ_CHECK(first_names == dos::assign_dos_names(first));
+    const std::set<std::string> given = table.taken;
+    FUZZ_CHECK(given == std::set<std::string>(first_names.begin(), first_names.end()));
+    FUZZ_CHECK(dos::add_dos_names(table, {}).empty() && table.taken == given);
+
+    const std::vector<std::string> later_names = dos::add_dos_names(table, later);
+    FUZZ_CHECK(later_names.size() == later.size());
+    FUZZ_CHECK(table.taken.size() == given.size() + later_names.size());
+    // The fit of each upper-cased form that was not given before goes to the first later host
+    // name of that form in byte order.
+    std::map<std::string, std::string> first_fit = first_fits(later, given);
+    for (size_t i = 0; i < later.size(); ++i) {
+        const std::string& name = later_names[i];
+        FUZZ_CHECK(is_valid_dos_name(name));
+        FUZZ_CHECK(given.count(name) == 0);
+        FUZZ_CHECK(table.taken.count(name) == 1);
+        const auto fit = dos::fit_83(later[i]);
+        FUZZ_CHECK((fit && first_fit.count(*fit) == 1 && first_fit[*fit] == later[i]) ==
+                   (fit && name == *fit));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_pattern(line);
         (void)dos::wild_match(lines.front(), line);
     }
-    check_directory(host_listing(lines), lines.front());
+    const std::vector<std::string> hosts = host_listing(lines);
+    check_directory(hosts, lines.front());
+    check_growth(hosts);
     return 0;
 }

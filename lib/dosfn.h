@@ -14,8 +14,10 @@
 // none (a missing file, a directory, a hidden or system file) and for an empty file.
 int32_t filesize(dos::Machine& m, dos::FarPtr name);
 
-// filesize for a path given as host text, e.g. filesize_of(dos::pc(), "out/wubi86.dic"):
-// places the name in m's memory and calls filesize. A host path works unchanged on drive C:.
+// filesize for a path given as host text, e.g. filesize_of(dos::pc(), "out/wubi86.dic"): the
+// host file is looked up through DOS on drive C: under its path of short names
+// (dos/host_path.h), so whatever its names hold, the size is that file's and no other's; 0
+// when it does not show on C:.
 int32_t filesize_of(dos::Machine& m, std::string_view path);
 
 // ---- Files, disk, DTA, idle and the print spooler.
@@ -56,5 +58,6 @@ int16_t printexe_init(dos::Machine& m);
 int16_t printexe_enqueue(dos::Machine& m, dos::FarPtr fname);
 // Takes the files matching `fname` (wildcards allowed) off the queue: 0 removed, 1 refused.
 int16_t printexe_dequeue(dos::Machine& m, dos::FarPtr fname);
-// 0 when the queue is empty; with files queued -1, or the spooler's error count when not 0.
+// 0 when the queue is empty, and when the hold call failed (no spooler loaded, or one that
+// refused): nothing is read then. With files queued -1, or the spooler's error count when not 0.
 int16_t printexe_stat(dos::Machine& m);

@@ -56,9 +56,10 @@ constexpr size_t stptime_max_bytes = 16;
 
 // Date text of bytes 1-3 of a clock record (years since 1980, month, day) in the form of mode
 // 0 ... 7. Writes only when the text and its terminator fit in out; a text that does not fit
-// leaves out holding an empty string. Returns the text's length in bytes without the
-// terminator, or -1 when nothing is written (a mode outside 0 ... 7, or a month outside
-// 1 ... 12 for the modes that name it).
+// leaves out holding an empty string. Returns, like snprintf, the text's length in bytes
+// without the terminator, so a result at or above out.size() means it did not fit; -1 when
+// there is no text (a mode outside 0 ... 7, or a month outside 1 ... 12 for the modes that
+// name it), out then untouched.
 int stpdate_n(std::span<char> out, int16_t mode, const uint8_t* date);
 // The same into a buffer of at least stpdate_max_bytes; returns p.
 char* stpdate(char* p, int16_t mode, const uint8_t* date);
@@ -80,11 +81,13 @@ int16_t stcd_i(const char* s, int16_t* i);
 int16_t iabs(int16_t i);
 
 // Sets (action non-zero) or removes (0) the critical-error handler int_24 on INT 24h; removing
-// puts back the vector found when it was set. Returns 0.
+// puts back the vector found when it was set. Any number of calls keep one int_24 in m; the
+// module state (dosrt_internal.h) is m's own. Returns 0.
 int16_t onerror(dos::Machine& m, int16_t action);
 
 // From now on Ctrl-Break calls func (null: a break does nothing): a non-zero result ends the
-// program at once with exit status 0, 0 lets it go on. Returns 0.
+// program at once with exit status 0, 0 lets it go on. It may be called again at any time; the
+// last function given is called, and m keeps one break handler however often. Returns 0.
 int16_t onbreak(dos::Machine& m, int16_t (*func)());
 
 // Sets the DTA through DOS function 1Ah. Returns 0.

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// One instance per program; reset_dosrt_state puts it back as the program starts with it.
+// One instance per machine (dos/module_state.h), as a program starts with it on a fresh one.
 struct DosrtState {
     int16_t flag = 2;            // critical-error retry counter of int_24
     int32_t last_time = 0;       // BIOS tick count at the last critical error
@@ -16,8 +16,7 @@ struct DosrtState {
     dos::FarPtr old_int24{};     // the INT 24h vector onerror found
 };
 
-DosrtState& dosrt_state();
-void reset_dosrt_state();
+DosrtState& dosrt_state(dos::Machine& m);
 
 // The critical-error handler that onerror installs on INT 24h: retry once, then fail, unless
 // the last critical error lies more than 90 ticks back.
@@ -25,7 +24,7 @@ void int_24(dos::Machine& m, dos::Regs& r);
 
 // The Ctrl-Break function onbreak registers: 1 (go on) without a function or when it gave 0,
 // 0 (end the program) when it gave anything else.
-int16_t myfunc();
+int16_t myfunc(dos::Machine& m);
 
 // sqsort's comparison: negative, 0 or positive as *m is below, equal to or above *n, both
 // 16-bit ints.

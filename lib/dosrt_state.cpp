@@ -1,16 +1,8 @@
-// DOSRT's module state.
+// DOSRT's module state, kept by each machine.
 #include "dosrt_internal.h"
 
-namespace {
+#include "dos/module_state.h"
 
-DosrtState state;
-
-} // namespace
-
-DosrtState& dosrt_state() {
-    return state;
-}
-
-void reset_dosrt_state() {
-    state = DosrtState{};
+DosrtState& dosrt_state(dos::Machine& m) {
+    return dos::module_state<DosrtState>(m);
 }

@@ -5,7 +5,7 @@
 #include "dos/ticks.h"
 
 void int_24(dos::Machine& m, dos::Regs& r) {
-    DosrtState& s = dosrt_state();
+    DosrtState& s = dosrt_state(m);
     const int32_t now = static_cast<int32_t>(dos::bios_ticks(m));
     s.flag = static_cast<int16_t>(s.flag - 1);
     const int32_t since =

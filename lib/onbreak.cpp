@@ -4,8 +4,8 @@
 
 #include "dos/ctrl_break.h"
 
-int16_t myfunc() {
-    int16_t (*f)() = dosrt_state().fptr;
+int16_t myfunc(dos::Machine& m) {
+    int16_t (*f)() = dosrt_state(m).fptr;
     if (f == nullptr) {
         return 1;
     }
@@ -13,7 +13,7 @@ int16_t myfunc() {
 }
 
 int16_t onbreak(dos::Machine& m, int16_t (*func)()) {
-    dosrt_state().fptr = func;
+    dosrt_state(m).fptr = func;
     dos::set_break_hook(m, myfunc);
     return 0;
 }

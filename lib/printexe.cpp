@@ -42,11 +42,15 @@ int16_t printexe_stat(dos::Machine& m) {
     NREGS hold{};
     hold.ax = 0x0104;
     hold = nregs_call(m, 0x2F, hold);
-    const int16_t errors = hold.dx;
-    const dos::FarPtr queue{static_cast<uint16_t>(hold.ds), static_cast<uint16_t>(hold.si)};
     NREGS release{};
     release.ax = 0x0105;
     nregs_call(m, 0x2F, release);
+    // A hold that failed (no spooler, or one that refused) gave no queue to look at.
+    if (nregs_carry(hold)) {
+        return 0;
+    }
+    const int16_t errors = hold.dx;
+    const dos::FarPtr queue{static_cast<uint16_t>(hold.ds), static_cast<uint16_t>(hold.si)};
     if (dos::read8(m, queue) == 0) {
         return 0;
     }

@@ -1,0 +1,22 @@
+// Benchmark scratch folders.
+#include "scratch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bench {
+
+std::string make_scratch_dir() {
+    const char* parent = std::getenv("KIROS_BENCH_DIR");
+    std::string pattern = (parent != nullptr ? std::string(parent)
+                                             : std::filesystem::temp_directory_path().string()) +
+                          "/kiros-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return {};
+    }
+    return pattern;
+}
+
+} // namespace bench

@@ -1,0 +1,84 @@
+// The machine's host-facing parts: the SIGINT flag (dos/ctrl_break.h) and the print spooler's
+// destinations (dos/print_out.h).
+#include "dos/ctrl_break.h"
+#include "dos/print_out.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+TEST(CtrlBreak, SigintOnlyRaisesTheFlagUntilTaken) {
+    dos::catch_host_break();
+    EXPECT_FALSE(dos::take_host_break());
+    std::raise(SIGINT);
+    EXPECT_TRUE(dos::take_host_break());
+    EXPECT_FALSE(dos::take_host_break());
+    std::raise(SIGINT);
+    dos::release_host_break();
+    EXPECT_FALSE(dos::take_host_break());
+}
+
+TEST(PrintSettings, LoadedByAnySettingWithAFolderByDefault) {
+    EXPECT_FALSE(dos::print_settings_from({}).load);
+    EXPECT_FALSE(dos::print_settings_from({{"KIROS_PRINT", "0"}}).load);
+    dos::PrintSettings on = dos::print_settings_from({{"KIROS_PRINT", "1"}});
+    EXPECT_TRUE(on.load);
+    EXPECT_TRUE(on.command.empty());
+    EXPECT_NE(on.folder.find("kiros-print-" + std::to_string(getuid())), std::string::npos);
+    EXPECT_TRUE(dos::print_settings_from({{"KIROS_PRINT_DIR", "/x"}}).load);
+    dos::PrintSettings cmd = dos::print_settings_from({{"KIROS_PRINT_COMMAND", "lpr -P office"}});
+    EXPECT_TRUE(cmd.load);
+    EXPECT_EQ(cmd.command, (std::vector<std::string>{"lpr", "-P", "office"}));
+}
+
+TEST(PrintSettings, CommandWordsSplitAtBlanksAndGroupByQuotes) {
+    EXPECT_EQ(dos::split_command("  lp  -d \"big printer\"\t-o x"),
+              (std::vector<std::string>{"lp", "-d", "big printer", "-o", "x"}));
+    EXPECT_EQ(dos::split_command("a \"\" b"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_TRUE(dos::split_command("   ").empty());
+}
+
+TEST(PrintOut, FolderKeepsEveryJob) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.file("report.txt"), "page one\n");
+    dos::PrintSettings s;
+    s.folder = dir.file("printed");
+    ASSERT_TRUE(dos::print_host_file(s, dir.file("report.txt"), "REPORT.TXT"));
+    ASSERT_TRUE(dos::print_host_file(s, dir.file("report.txt"), "REPORT.TXT"));
+    EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-REPORT.TXT")), "page one\n");
+    EXPECT_EQ(testsupport::read_file(dir.file("printed/0002-REPORT.TXT")), "page one\n");
+    EXPECT_FALSE(dos::print_host_file(s, dir.file("missing.txt"), "MISSING.TXT"));
+}
+
+TEST(PrintOut, CommandGetsTheFileNameAsOneArgumentWithoutAShell) {
+    testsupport::TempDir dir;
+    // A name a shell would split and act on.
+    std::string name = dir.file("a b; touch injected");
+    testsupport::write_file(name, "text\n");
+    std::filesystem::create_directory(dir.file("out"));
+    dos::PrintSettings s;
+    s.command = {"cp", "-t", dir.file("out")};
+    ASSERT_TRUE(dos::print_host_file(s, name, "AB~1"));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/a b; touch injected")), "text\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("injected")));
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+}
+
+TEST(PrintOut, FailingOrMissingCommandIsAnError) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.file("f.txt"), "x");
+    dos::PrintSettings s;
+    s.command = {"false"};
+    EXPECT_FALSE(dos::print_host_file(s, dir.file("f.txt"), "F.TXT"));
+    s.command = {dir.file("no-such-command")};
+    EXPECT_FALSE(dos::print_host_file(s, dir.file("f.txt"), "F.TXT"));
+}
+
+} // namespace
