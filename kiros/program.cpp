@@ -37,6 +37,7 @@ constexpr const char* usage_text =
     "       kiros show [--plain|--ansi]  show the screen of the current or last session\n"
     "       kiros show --png FILE        write that screen as a 640 by 400 PNG picture\n"
     "       kiros end                    end the current or last session and delete it\n"
+    "       kiros help                   this text, on standard output\n"
     "       --utf8 after run or show: the screen in UTF-8, whatever the locale\n";
 
 // Exit statuses of kiros itself; `kiros run` otherwise ends with its program's.
@@ -331,6 +332,9 @@ int command_run(int argc, char** argv) {
         return status;
     if (setenv(session_env, file.path().c_str(), 1) != 0) {
         complain("cannot set " + std::string(session_env));
+        std::string ignored;
+        if (fresh)
+            delete_session(file, ignored);
         return status_setup;
     }
     SavedSignals saved{};
@@ -435,8 +439,10 @@ int kiros_main(int argc, char** argv) {
     if (command == "end")
         return command_end(argc - 2);
     if (command == "help" || command == "--help" || command == "-h") {
-        std::fputs(usage_text, stdout);
-        return std::fflush(stdout) == 0 ? 0 : status_refused;
+        if (std::fputs(usage_text, stdout) >= 0 && std::fflush(stdout) == 0)
+            return 0;
+        complain(std::string("cannot write the usage: ") + std::strerror(errno));
+        return status_refused;
     }
     return usage();
 }

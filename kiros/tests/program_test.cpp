@@ -348,4 +348,11 @@ TEST(KirosProgram, BadCommandLinesGiveTheUsage) {
     EXPECT_EQ(kiros(tmp, {"help"}).status, 0);
 }
 
+TEST(KirosProgram, HelpThatCannotBeWrittenSaysSo) {
+    auto r =
+        run_program("/bin/sh", {"-c", "\"$0\" help >/dev/full", testsupport::bin_path("kiros")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kiros: cannot write the usage: No space left on device\n");
+}
+
 } // namespace
