@@ -2,6 +2,7 @@
 // the entries.
 #include "dump/dump_listing.h"
 
+#include "dump/entry_order.h"
 #include "dump/load_image.h"
 #include "dump/shown.h"
 #include "dump/value_codes.h"
@@ -139,13 +140,9 @@ void print_entry(std::FILE* out, const lex::Compiler& c, const Dictionary& d, co
     std::fputc('\n', out);
 }
 
-// The entries in the order of the index.
 void print_plain(std::FILE* out, const lex::Compiler& c, const Dictionary& d) {
-    for (std::uint16_t at : d.index) {
-        auto it = std::ranges::lower_bound(d.entries, at, {}, &Entry::at);
-        if (it != d.entries.end() && it->at == at)
-            print_entry(out, c, d, *it);
-    }
+    for (const Entry* e : entries_in_order(d))
+        print_entry(out, c, d, *e);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // a dictionary file from its command line and writes what it makes of it to standard output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,7 +14,14 @@ namespace lexdump {
 // Prints "ERROR: NAME: WHAT" on `err`; returns 1, the status it ends a run with.
 int file_error(std::FILE* err, const char* name, const std::string& what);
 
-// Reads the file `name` into `bytes`. False after its one "ERROR: " line on `err`: the file
+// Reads the file `name` whole into `bytes`, a `what` file ("dictionary", "table") in the
+// messages. False after its one "ERROR: " line on `err`: the file cannot be opened or read,
+// it is larger than `limit` bytes (then it is not read in full), or standard output is this
+// very file, which the output would damage.
+bool read_input_file(const char* name, const char* what, std::size_t limit,
+                     std::vector<std::uint8_t>& bytes, std::FILE* err);
+
+// Reads the dictionary file `name` into `bytes`. False after its one "ERROR: " line on `err`: the file
 // cannot be opened or read, it is larger than any dictionary (then it is not read in full),
 // or standard output is this very file, which the output would damage.
 bool read_dictionary_file(const char* name, std::vector<std::uint8_t>& bytes, std::FILE* err);
