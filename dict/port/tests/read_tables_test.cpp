@@ -6,22 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace lexport {
 namespace {
 
 // "code=text@weight" for each entry, then "!N what" for each bad line.
 std::string read(TableKind kind, std::string_view text) {
     const Table t = read_table(kind, text);
-    std::string s;
+    std::ostringstream s;
     for (const TableEntry& e : t.entries) {
-        s += e.code + "=" + e.text;
+        s << e.code << '=' << e.text;
         if (e.weight != 0)
-            s += "@" + std::to_string(static_cast<long long>(e.weight));
-        s += "(" + std::to_string(e.line) + ") ";
+            s << '@' << static_cast<long long>(e.weight);
+        s << '(' << e.line << ") ";
     }
     for (const BadLine& b : t.bad)
-        s += "!" + std::to_string(b.line) + " " + b.what + " ";
-    return s;
+        s << '!' << b.line << ' ' << b.what << ' ';
+    return s.str();
 }
 
 struct Case {
