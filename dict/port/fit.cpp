@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
 
 namespace lexport {
 
@@ -74,13 +73,17 @@ bool key_fits(const std::string& key, int format) {
     return true;
 }
 
-bool preferred(const Candidate& a, const Candidate& b) {
+Preference preference_of(const Candidate& c) {
+    return {c.phrase, c.weight, c.key.size(), c.order};
+}
+
+bool preferred(const Preference& a, const Preference& b) {
     if (a.phrase != b.phrase)
         return !a.phrase;
     if (a.weight != b.weight)
         return a.weight > b.weight;
-    if (a.key.size() != b.key.size())
-        return a.key.size() < b.key.size();
+    if (a.key_len != b.key_len)
+        return a.key_len < b.key_len;
     return a.order < b.order;
 }
 
@@ -95,18 +98,18 @@ Fit fit_format(const std::vector<Candidate>& candidates, int format) {
         fit.verdicts[i] = sizes[i].verdict;
     }
 
-    std::vector<std::size_t> by_preference(candidates.size());
-    std::iota(by_preference.begin(), by_preference.end(), 0);
-    std::ranges::stable_sort(by_preference, [&](std::size_t a, std::size_t b) {
-        return preferred(candidates[a], candidates[b]);
-    });
+    // The entries the format can hold, most preferred first, sorted on a copy of what
+    // decides, which is quicker to reach than the candidates.
+    std::vector<std::pair<Preference, std::size_t>> ranks;
+    for (std::size_t i = 0; i < candidates.size(); i++)
+        if (fit.verdicts[i] == Verdict::kept)
+            ranks.emplace_back(preference_of(candidates[i]), i);
+    std::ranges::sort(ranks, [](const auto& a, const auto& b) { return preferred(a.first, b.first); });
     const bool two_letter = format & lex::kTwoLetterLayout;
     std::vector<bool> cell_used(lex::kWubiRows * lex::kWubiCols);
     // The stream opens and closes with an end byte.
     fit.stream_bytes = two_letter ? 2 : 0;
-    for (std::size_t i : by_preference) {
-        if (fit.verdicts[i] != Verdict::kept)
-            continue;
+    for (const auto& [preference, i] : ranks) {
         const Size& s = sizes[i];
         bool fits = fit.kept < lex::kMaxEntries && fit.data_bytes + s.record <= lex::kBufSize;
         std::size_t stream = 0;

@@ -54,8 +54,18 @@ Fit fit_format(const std::vector<Candidate>& candidates, int format);
 // when it can hold every key format 00 can.
 Fit fit_best(const std::vector<Candidate>& candidates);
 
-// The order of preference when space runs short: single characters before phrases, then
-// by weight, then by shorter code, then by place in the table.
-bool preferred(const Candidate& a, const Candidate& b);
+// What decides the order of preference when space runs short.
+struct Preference {
+    bool phrase;
+    double weight;
+    std::size_t key_len;
+    std::uint32_t order;
+};
+
+Preference preference_of(const Candidate& c);
+
+// Whether `a` comes first: single characters before phrases, then by weight, then by
+// shorter code, then by place in the table.
+bool preferred(const Preference& a, const Preference& b);
 
 } // namespace lexport

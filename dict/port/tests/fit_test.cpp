@@ -86,10 +86,12 @@ TEST(Fit, PreferenceOrder) {
     std::vector<Candidate> c = {cand("abc", "\xB0\xA1\xB0\xA2", 9, 0), cand("abc", "\xB0\xA1", 1, 1),
                                 cand("ab", "\xB0\xA1", 1, 2), cand("a", "\xB0\xA1", 5, 3),
                                 cand("b", "\xB0\xA1", 1, 4)};
+    std::vector<Preference> sorted;
+    for (const Candidate& x : c)
+        sorted.push_back(preference_of(x));
+    std::ranges::sort(sorted, preferred);
     std::vector<std::uint32_t> order;
-    std::vector<Candidate> sorted = c;
-    std::stable_sort(sorted.begin(), sorted.end(), preferred);
-    for (const Candidate& x : sorted)
+    for (const Preference& x : sorted)
         order.push_back(x.order);
     EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 4, 2, 1, 0}));
 }
