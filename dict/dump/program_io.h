@@ -21,9 +21,9 @@ int file_error(std::FILE* err, const char* name, const std::string& what);
 bool read_input_file(const char* name, const char* what, std::size_t limit,
                      std::vector<std::uint8_t>& bytes, std::FILE* err);
 
-// Reads the dictionary file `name` into `bytes`. False after its one "ERROR: " line on `err`: the file
-// cannot be opened or read, it is larger than any dictionary (then it is not read in full),
-// or standard output is this very file, which the output would damage.
+// Reads the dictionary file `name` into `bytes`. False after its one "ERROR: " line on `err`: the
+// file cannot be opened or read, it is larger than any dictionary (then it is not read in full), or
+// standard output is this very file, which the output would damage.
 bool read_dictionary_file(const char* name, std::vector<std::uint8_t>& bytes, std::FILE* err);
 
 // Writes `text` to standard output and closes it; a failed write, flush or close is the line

@@ -168,7 +168,6 @@ bool check_key(Writing& w, const Entry& e) {
     return true;
 }
 
-
 // The key field of one line: its keys joined by bars, or, with `slashes`, a key that
 // extends the one before it written as a slash and the rest.
 std::string key_field(const std::vector<const Entry*>& keys, bool slashes) {

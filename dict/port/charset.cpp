@@ -31,8 +31,8 @@ std::uint8_t code_type_of(Charset cs) {
 }
 
 Recoder::Recoder(Charset cs, bool to_charset) {
-    const iconv_t cd = to_charset ? iconv_open(iconv_name(cs), "UTF-8")
-                                  : iconv_open("UTF-8", iconv_name(cs));
+    const iconv_t cd =
+        to_charset ? iconv_open(iconv_name(cs), "UTF-8") : iconv_open("UTF-8", iconv_name(cs));
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error(std::string("iconv has no conversion for ") + iconv_name(cs));
     cd_ = cd;

@@ -51,7 +51,9 @@ std::string table_name(const lexdump::Dictionary& d, std::string_view fallback) 
 std::string rime_table(const std::vector<Line>& lines, const std::string& name) {
     std::string t = "# Rime dictionary, written by lexport from a KIROS dictionary.\n"
                     "---\n"
-                    "name: \"" + name + "\"\n"
+                    "name: \"" +
+                    name +
+                    "\"\n"
                     "version: \"1.0\"\n"
                     "sort: original\n"
                     "...\n\n";
@@ -78,8 +80,8 @@ std::string cin_table(const std::vector<Line>& lines, const std::string& name) {
     std::set<char> keys;
     for (const Line& l : lines)
         keys.insert(l.code.begin(), l.code.end());
-    std::string t = "%gen_inp\n%ename " + name + "\n%cname " + name +
-                    "\n%encoding UTF-8\n%keyname begin\n";
+    std::string t =
+        "%gen_inp\n%ename " + name + "\n%cname " + name + "\n%encoding UTF-8\n%keyname begin\n";
     // The table does not know what the keys stand for: each is named by itself.
     for (char k : keys)
         t += std::string(1, k) + " " + std::string(1, k) + "\n";

@@ -104,7 +104,8 @@ Fit fit_format(const std::vector<Candidate>& candidates, int format) {
     for (std::size_t i = 0; i < candidates.size(); i++)
         if (fit.verdicts[i] == Verdict::kept)
             ranks.emplace_back(preference_of(candidates[i]), i);
-    std::ranges::sort(ranks, [](const auto& a, const auto& b) { return preferred(a.first, b.first); });
+    std::ranges::sort(ranks,
+                      [](const auto& a, const auto& b) { return preferred(a.first, b.first); });
     const bool two_letter = format & lex::kTwoLetterLayout;
     std::vector<bool> cell_used(lex::kWubiRows * lex::kWubiCols);
     // The stream opens and closes with an end byte.

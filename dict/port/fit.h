@@ -17,7 +17,7 @@ namespace lexport {
 // One (code, text) pair of a table, its text already in double-byte codes.
 struct Candidate {
     std::string key;
-    std::string codes; // two bytes a character
+    std::string codes;   // two bytes a character
     bool phrase = false; // more than one character
     double weight = 0;
     std::uint32_t order = 0; // place in the table

@@ -75,8 +75,8 @@ int parse(int argc, char** argv, Options& o) {
     bool mode = false;
     for (int i = 1; i < argc; i++) {
         const std::string_view a = argv[i];
-        const bool takes_value = a == "--from" || a == "--to" || a == "--charset" ||
-                                 a == "--format" || a == "--name";
+        const bool takes_value =
+            a == "--from" || a == "--to" || a == "--charset" || a == "--format" || a == "--name";
         if (takes_value && i + 1 == argc)
             return usage();
         if (a == "--from" || a == "--to") {
@@ -186,9 +186,8 @@ int export_dictionary(const Options& o) {
         return lexdump::file_error(stderr, o.file,
                                    "a direct-translation table, which maps characters to texts "
                                    "and has no keys: nothing to export");
-    const Charset cs = o.charset.value_or(r.dict.header.code_type == code_type_of(Charset::big5)
-                                              ? Charset::big5
-                                              : Charset::gb2312);
+    const Charset cs = o.charset.value_or(
+        r.dict.header.code_type == code_type_of(Charset::big5) ? Charset::big5 : Charset::gb2312);
     // The file's name without its folder and extension names a table the dictionary does not.
     std::string_view stem = o.file;
     stem = stem.substr(stem.find_last_of('/') + 1);

@@ -27,9 +27,8 @@ void FcitxReader::line(std::string_view line, std::uint32_t number, Table& t) {
             section_ = Section::rules;
         } else if (const std::size_t eq = l.find('='); eq == std::string_view::npos || eq == 0) {
             bad_line(t, number,
-                     section_ == Section::settings
-                         ? "not a setting (NAME=VALUE), [Rule] or [Data]"
-                         : "not a rule (NAME=FORMULA) or [Data]");
+                     section_ == Section::settings ? "not a setting (NAME=VALUE), [Rule] or [Data]"
+                                                   : "not a rule (NAME=FORMULA) or [Data]");
         } else if (section_ == Section::settings && is_marker_setting(trimmed(l.substr(0, eq)))) {
             if (const std::string_view v = trimmed(l.substr(eq + 1)); !v.empty())
                 markers_.emplace_back(v);

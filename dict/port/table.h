@@ -28,7 +28,7 @@ struct BadLine {
 };
 
 struct Table {
-    std::string name;     // rime's `name:`, cin's `%ename`; empty when the table has none
+    std::string name;       // rime's `name:`, cin's `%ename`; empty when the table has none
     bool by_weight = false; // rime: candidates of a code by descending weight, else file order
     std::vector<TableEntry> entries; // in file order
     // fcitx lines that give no candidate of the table's own codes: pinyin, key prompts and

@@ -10,8 +10,8 @@
 #include "temp_dir.h"
 
 #include <array>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 

@@ -17,10 +17,10 @@ TEST(Charset, DoubleByteCodesOrNothing) {
     };
     const Case cases[] = {
         {"\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4", "\xA4\xA4\xA4\xE5"}, // zhong wen
-        {"\xE4\xB8\x80", "\xD2\xBB", "\xA4\x40"}, // yi: a Big5 trail byte below 0x80
-        {"\xE5\x9C\x8B", std::nullopt, "\xB0\xEA"}, // guo, traditional: not in GB2312
-        {"\xE5\x9B\xBD", "\xB9\xFA", std::nullopt}, // guo, simplified: not in Big5
-        {"T\xE6\x81\xA4", std::nullopt, std::nullopt}, // an ASCII letter is one byte
+        {"\xE4\xB8\x80", "\xD2\xBB", "\xA4\x40"},         // yi: a Big5 trail byte below 0x80
+        {"\xE5\x9C\x8B", std::nullopt, "\xB0\xEA"},       // guo, traditional: not in GB2312
+        {"\xE5\x9B\xBD", "\xB9\xFA", std::nullopt},       // guo, simplified: not in Big5
+        {"T\xE6\x81\xA4", std::nullopt, std::nullopt},    // an ASCII letter is one byte
         {"\xF0\xA6\xAC\x80", std::nullopt, std::nullopt}, // outside both
     };
     for (const Case& c : cases) {

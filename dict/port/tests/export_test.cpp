@@ -27,11 +27,11 @@ const std::string kZhongGuo8 = "\xE4\xB8\xAD\xE5\x9B\xBD";
 const std::string kWen8 = "\xE6\x96\x87";
 
 TEST(Export, EveryKindWithItsHeader) {
-    const lexdump::Dictionary d = dictionary(
-        "dictionary_name = T1\nformat_options = 4\nENTRY_BEGIN:\nzg|zhg = " + kZhongGuo +
-        "\nw * " + kWen + kZhongGuo + "\nc\\|d = " + kWen + "\n");
-    const std::string lines[] = {"c|d", kWen8, "w", kWen8, "w", "\xE4\xB8\xAD", "w", "\xE5\x9B\xBD",
-                                 "zg", kZhongGuo8, "zhg", kZhongGuo8};
+    const lexdump::Dictionary d =
+        dictionary("dictionary_name = T1\nformat_options = 4\nENTRY_BEGIN:\nzg|zhg = " + kZhongGuo +
+                   "\nw * " + kWen + kZhongGuo + "\nc\\|d = " + kWen + "\n");
+    const std::string lines[] = {"c|d", kWen8,          "w",  kWen8,      "w",   "\xE4\xB8\xAD",
+                                 "w",   "\xE5\x9B\xBD", "zg", kZhongGuo8, "zhg", kZhongGuo8};
     std::string rime = "# Rime dictionary, written by lexport from a KIROS dictionary.\n---\n"
                        "name: \"T1\"\nversion: \"1.0\"\nsort: original\n...\n\n";
     std::string fcitx = "KeyCode=cdghwz|\nLength=3\n[Data]\n";
@@ -54,13 +54,13 @@ TEST(Export, EveryKindWithItsHeader) {
 }
 
 TEST(Export, TheTwoLetterLayoutAndItsName) {
-    const lexdump::Dictionary d = dictionary("format_options = 1\nENTRY_BEGIN:\nk|kh = " +
-                                             kZhongGuo + "\na = " + kWen + "\n");
+    const lexdump::Dictionary d = dictionary(
+        "format_options = 1\nENTRY_BEGIN:\nk|kh = " + kZhongGuo + "\na = " + kWen + "\n");
     const Exported r = export_table(d, TableKind::rime, Charset::gb2312, "wubi");
     EXPECT_NE(r.text.find("name: \"wubi\"\n"), std::string::npos) << r.text;
-    EXPECT_NE(r.text.find("...\n\n" + kWen8 + "\ta\n" + kZhongGuo8 + "\tk\n" + kZhongGuo8 +
-                          "\tkh\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.text.find("...\n\n" + kWen8 + "\ta\n" + kZhongGuo8 + "\tk\n" + kZhongGuo8 + "\tkh\n"),
+        std::string::npos)
         << r.text;
 }
 

@@ -48,11 +48,21 @@ TEST(Fit, KeysEachFormatHolds) {
         bool two_letter;
     };
     const Case cases[] = {
-        {"a", true, true},      {"ab", true, true},      {"abX9", true, true},
-        {"Ab", true, false},    {"a1", true, false},     {"1", true, false},
-        {"", false, false},     {"/a", false, false},    {"ab/c", true, true}, {"a/b", true, false},
-        {"a b", false, false},  {"a\tb", false, false},  {"\xE4\xB8\xAD", false, false},
-        {long_key, true, true}, {long_key + "a", false, false},
+        {"a", true, true},
+        {"ab", true, true},
+        {"abX9", true, true},
+        {"Ab", true, false},
+        {"a1", true, false},
+        {"1", true, false},
+        {"", false, false},
+        {"/a", false, false},
+        {"ab/c", true, true},
+        {"a/b", true, false},
+        {"a b", false, false},
+        {"a\tb", false, false},
+        {"\xE4\xB8\xAD", false, false},
+        {long_key, true, true},
+        {long_key + "a", false, false},
         {std::string(19, 'a') + "|" + std::string(19, 'a'), false, false}, // 40 bytes escaped
     };
     for (const Case& c : cases) {
@@ -65,8 +75,8 @@ TEST(Fit, KeysEachFormatHolds) {
 
 TEST(Fit, ValuesEachFormatHolds) {
     const std::vector<Candidate> cands = {
-        cand("a", "\xD6\xD0"),          // every format
-        cand("b", "\xA4\x40"),          // a byte below 0x80: not in the seven-bit formats
+        cand("a", "\xD6\xD0"),               // every format
+        cand("b", "\xA4\x40"),               // a byte below 0x80: not in the seven-bit formats
         cand("c", std::string(494, '\xB0')), // 247 codes: the most a plain value holds
         cand("d", std::string(496, '\xB0')), // 248: too long for one entry
     };
@@ -83,9 +93,9 @@ TEST(Fit, ValuesEachFormatHolds) {
 
 TEST(Fit, PreferenceOrder) {
     // Single characters first, then by weight, then the shorter code, then table order.
-    std::vector<Candidate> c = {cand("abc", "\xB0\xA1\xB0\xA2", 9, 0), cand("abc", "\xB0\xA1", 1, 1),
-                                cand("ab", "\xB0\xA1", 1, 2), cand("a", "\xB0\xA1", 5, 3),
-                                cand("b", "\xB0\xA1", 1, 4)};
+    std::vector<Candidate> c = {cand("abc", "\xB0\xA1\xB0\xA2", 9, 0),
+                                cand("abc", "\xB0\xA1", 1, 1), cand("ab", "\xB0\xA1", 1, 2),
+                                cand("a", "\xB0\xA1", 5, 3), cand("b", "\xB0\xA1", 1, 4)};
     std::vector<Preference> sorted;
     for (const Candidate& x : c)
         sorted.push_back(preference_of(x));
@@ -100,10 +110,10 @@ TEST(Fit, AtEachLimitTheMostPreferredAreKeptAndCompile) {
     struct Case {
         const char* what;
         int format;
-        std::size_t count;  // candidates
+        std::size_t count; // candidates
         std::size_t key_len;
-        std::size_t codes;  // per value
-        std::size_t kept;   // what the limit leaves
+        std::size_t codes; // per value
+        std::size_t kept;  // what the limit leaves
     };
     const Case cases[] = {
         // 16000 entries of 1 + 3 bytes: the 15000 entries bind first.
@@ -127,8 +137,8 @@ TEST(Fit, AtEachLimitTheMostPreferredAreKeptAndCompile) {
             for (std::size_t k = 0; k < c.codes; k++)
                 codes += std::string{'\xB0', static_cast<char>(0xA1 + (i + 3 * k) % 90)};
             // Weights fall, so the first ones are the most preferred.
-            cands.push_back(cand(key_number(i, c.key_len), codes,
-                                 static_cast<double>(c.count - i), static_cast<std::uint32_t>(i)));
+            cands.push_back(cand(key_number(i, c.key_len), codes, static_cast<double>(c.count - i),
+                                 static_cast<std::uint32_t>(i)));
         }
         const Fit fit = fit_format(cands, c.format);
         EXPECT_EQ(fit.kept, c.kept) << c.what;

@@ -1,7 +1,6 @@
 // lexport run as a user runs it: the source or the table on standard output, the summary and
 // the messages on standard error, the exit status; lexforge and lexdump on what it writes.
-#include "run_program.h"
-#include "temp_dir.h"
+#include "port_run.h"
 
 #include <gtest/gtest.h>
 
@@ -21,34 +20,12 @@ const std::string kZhong = "\xE4\xB8\xAD";
 const std::string kGuo = "\xE5\x9B\xBD";
 const std::string kGuoTrad = "\xE5\x9C\x8B";
 
-class LexportRun : public ::testing::Test {
+class LexportRun : public porttest::PortRun {
   protected:
-    testsupport::RunOptions here() const {
-        testsupport::RunOptions o;
-        o.no_stdin = true;
-        o.cwd = dir.path();
-        return o;
-    }
-    testsupport::RunResult lexport(const std::vector<std::string>& args) {
-        return run_program("lexport", args, here());
-    }
     testsupport::RunResult shell(const std::string& script) {
         testsupport::RunOptions o = here();
         o.env["LEXPORT"] = testsupport::bin_path("lexport");
         return run_program("/bin/sh", {"-c", script}, o);
-    }
-    // Compiles `source` as NAME.dic with lexforge; its report.
-    std::string compile(const std::string& source, const std::string& name) {
-        write_file(dir.file(name + ".src"), source);
-        auto r = run_program("lexforge", {name + ".src", name + ".dic"}, here());
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
-        return r.out;
-    }
-    std::string listing(const std::string& dic) {
-        auto r = run_program("lexdump", {dic}, here());
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.out;
     }
     // The summary line that starts with `label`, its value.
     static std::string figure(const std::string& err, const std::string& label) {
@@ -59,14 +36,13 @@ class LexportRun : public ::testing::Test {
         const std::string line = err.substr(at + label.size(), end - at - label.size());
         return line.substr(line.find_first_not_of(' '));
     }
-    testsupport::TempDir dir;
 };
 
 TEST_F(LexportRun, ImportsARimeTable) {
-    write_file(dir.file("t.dict.yaml"),
-               "# a table\n---\nname: tiny\nversion: \"1\"\n...\n" + kGong + "\ta\t10\n" + kLe +
-                   "\ta\t30\n" + kZhong + kGuo + "\tkhlg\t5\n" + kGuoTrad + "\tl\t1\n" + kZhong +
-                   "\tK\t1\n");
+    write_file(dir.file("t.dict.yaml"), "# a table\n---\nname: tiny\nversion: \"1\"\n...\n" +
+                                            kGong + "\ta\t10\n" + kLe + "\ta\t30\n" + kZhong +
+                                            kGuo + "\tkhlg\t5\n" + kGuoTrad + "\tl\t1\n" + kZhong +
+                                            "\tK\t1\n");
     auto r = lexport({"--from", "rime", "t.dict.yaml"});
     EXPECT_EQ(r.status, 0) << r.err;
     // Candidates of one code by descending weight; the traditional character is not in
@@ -203,7 +179,8 @@ TEST_F(LexportRun, ExportsEveryValueItGives) {
     auto r = lexport({"--to", "fcitx", "p.dic"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "KeyCode=bdghz\nLength=3\n[Data]\nbd \xEF\xBC\x8C\nbd \xE3\x80\x82\n"
-                     "zg " + kZhong + kGuo + "\nzhg " + kZhong + kGuo + "\n");
+                     "zg " +
+                         kZhong + kGuo + "\nzhg " + kZhong + kGuo + "\n");
     EXPECT_EQ(r.err, "Entries read:                   3\n"
                      "Candidates written:             4\n"
                      "Left out for the key:           0\n"
@@ -212,8 +189,9 @@ TEST_F(LexportRun, ExportsEveryValueItGives) {
     compile("code_type = 2\nENTRY_BEGIN:\na = \xA4\xA4\n", "b");
     EXPECT_NE(lexport({"--to", "cin", "b.dic"}).out.find("\na " + kZhong + "\n"),
               std::string::npos);
-    EXPECT_NE(lexport({"--to", "cin", "b.dic", "--charset", "gb2312"}).out.find("\na \xE3\x81\x84\n"),
-              std::string::npos);
+    EXPECT_NE(
+        lexport({"--to", "cin", "b.dic", "--charset", "gb2312"}).out.find("\na \xE3\x81\x84\n"),
+        std::string::npos);
 }
 
 TEST_F(LexportRun, NeverWritesOverItsInputAndChecksItsWrites) {
@@ -241,8 +219,8 @@ TEST_F(LexportRun, NeverWritesOverItsInputAndChecksItsWrites) {
     EXPECT_EQ(read_file(dir.file("t.cin")), table);
     EXPECT_EQ(read_file(dir.file("d.dic")), dic);
 
-    for (const char* script : {"\"$LEXPORT\" --from cin t.cin >/dev/full",
-                               "\"$LEXPORT\" --to cin d.dic >/dev/full"}) {
+    for (const char* script :
+         {"\"$LEXPORT\" --from cin t.cin >/dev/full", "\"$LEXPORT\" --to cin d.dic >/dev/full"}) {
         auto r = shell(script);
         EXPECT_EQ(r.status, 1) << script;
         EXPECT_NE(r.err.find("ERROR: Could not write output: No space left on device\n"),

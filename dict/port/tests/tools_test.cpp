@@ -4,8 +4,7 @@
 // again unchanged. Each test skips when its tool or table is not installed (Debian packages
 // libime-bin, librime-bin, rime-data-wubi, rime-data-cangjie5; wbx.main.dict comes with
 // libime-data).
-#include "run_program.h"
-#include "temp_dir.h"
+#include "port_run.h"
 
 #include <gtest/gtest.h>
 
@@ -69,32 +68,14 @@ std::string tool_path(const char* tool) {
     return r.status == 0 && !r.out.empty() ? r.out.substr(0, r.out.find('\n')) : "";
 }
 
-class Tools : public ::testing::Test {
+class Tools : public porttest::PortRun {
   protected:
-    testsupport::RunOptions here() const {
-        testsupport::RunOptions o;
-        o.no_stdin = true;
-        o.cwd = dir.path();
-        return o;
-    }
-    testsupport::RunResult run(const std::string& program, const std::vector<std::string>& args) {
-        return run_program(program, args, here());
-    }
-    // `lexport ARGS > NAME.src`, compiled into NAME.dic with no ERROR line; the summary.
+    // `lexport ARGS > NAME.src`, compiled into NAME.dic; the summary.
     std::string import(const std::vector<std::string>& args, const std::string& name) {
-        auto r = run("lexport", args);
+        auto r = lexport(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        write_file(dir.file(name + ".src"), r.out);
-        auto c = run("lexforge", {name + ".src", name + ".dic"});
-        EXPECT_EQ(c.status, 1);
-        EXPECT_EQ(c.err.find("ERROR"), std::string::npos) << c.err;
-        EXPECT_EQ(c.out.find("Warning"), std::string::npos) << c.out;
+        compile(r.out, name);
         return r.err;
-    }
-    std::string listing(const std::string& dic) {
-        auto r = run("lexdump", {dic});
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.out;
     }
     std::string exported(const std::string& kind, const std::string& dic) {
         auto r = run("lexport", {"--to", kind, dic});
@@ -105,9 +86,8 @@ class Tools : public ::testing::Test {
     std::vector<std::string> dictionaries() {
         std::vector<std::string> dics;
         for (const char* sample : {"wubi", "phrases"}) {
-            run("lexforge",
-                {std::string(KIROS_SAMPLES_DIR) + "/dict/" + sample + ".src",
-                 std::string(sample) + ".dic"});
+            run("lexforge", {std::string(KIROS_SAMPLES_DIR) + "/dict/" + sample + ".src",
+                             std::string(sample) + ".dic"});
             dics.push_back(std::string(sample) + ".dic");
         }
         if (std::filesystem::exists(kWubi86)) {
@@ -116,7 +96,6 @@ class Tools : public ::testing::Test {
         }
         return dics;
     }
-    testsupport::TempDir dir;
 };
 
 // The value of the summary line that begins with `label`.
@@ -173,8 +152,7 @@ TEST_F(Tools, RimeDeployerCompilesTheRimeTable) {
                        name + "\n");
         testsupport::RunOptions o = here();
         o.cwd = dir.file("rime");
-        auto r = run_program(deployer, {"--compile", name + ".schema.yaml", ".", ".", "build"},
-                             o);
+        auto r = run_program(deployer, {"--compile", name + ".schema.yaml", ".", ".", "build"}, o);
         ASSERT_EQ(r.status, 0) << dic << ": " << r.err;
         // Rime logs each entry it cannot take as a warning, and its errors with an E.
         EXPECT_EQ(r.err.find("invalid entry"), std::string::npos) << dic << ": " << r.err;
@@ -204,13 +182,18 @@ TEST_F(Tools, RealTablesComeInAndGoRoundTheTrip) {
     if (std::filesystem::exists(kCangjie5))
         cases.push_back({"Rime Cangjie 5",
                          {"--from", "rime", kCangjie5, "--charset", "big5", "--format", "00"},
-                         "big5", "00", "cangjie5"});
+                         "big5",
+                         "00",
+                         "cangjie5"});
     if (const std::string libime = tool_path("libime_tabledict");
         std::filesystem::exists(kWbx) && !libime.empty()) {
         auto r = run(libime, {"-d", kWbx, "wbx.txt"});
         ASSERT_EQ(r.status, 0) << r.err;
-        cases.push_back({"fcitx5 Wubi", {"--from", "fcitx", "wbx.txt", "--name", "WBX"}, "gb2312",
-                         "01", "WBX"});
+        cases.push_back({"fcitx5 Wubi",
+                         {"--from", "fcitx", "wbx.txt", "--name", "WBX"},
+                         "gb2312",
+                         "01",
+                         "WBX"});
     }
     if (cases.empty())
         GTEST_SKIP() << "none of the tables is installed";
@@ -219,7 +202,8 @@ TEST_F(Tools, RealTablesComeInAndGoRoundTheTrip) {
         const std::string report = run("lexforge", {"real.src", "real.dic"}).out;
         expect_counts_add_up(summary, report);
         EXPECT_NE(report.find("Dictionary saved under format " + c.format + "."), std::string::npos)
-            << c.what << "\n" << summary;
+            << c.what << "\n"
+            << summary;
         const std::string original = listing("real.dic");
         for (const char* kind : {"rime", "fcitx", "cin"}) {
             write_file(dir.file("real.table"), exported(kind, "real.dic"));
