@@ -30,9 +30,12 @@ bool key_carried(std::string_view key, TableKind kind) {
     return kind != TableKind::cin || (key[0] != '#' && key[0] != '%');
 }
 
-// A text no table line can carry: blanks and control characters end fields or lines.
-bool text_carried(std::string_view text) {
-    return !text.empty() && std::ranges::none_of(text, [](char c) {
+// A text no table line can carry: blanks and control characters end fields or lines, and a
+// Rime line that began with "#" would be a comment.
+bool text_carried(std::string_view text, TableKind kind) {
+    if (text.empty() || (kind == TableKind::rime && text[0] == '#'))
+        return false;
+    return std::ranges::none_of(text, [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b < 0x21 || b == 0x7F;
     });
@@ -82,9 +85,11 @@ std::string cin_table(const std::vector<Line>& lines, const std::string& name) {
         keys.insert(l.code.begin(), l.code.end());
     std::string t =
         "%gen_inp\n%ename " + name + "\n%cname " + name + "\n%encoding UTF-8\n%keyname begin\n";
-    // The table does not know what the keys stand for: each is named by itself.
+    // The table does not know what the keys stand for: each is named by itself, but for
+    // those that would begin a comment or a keyword line.
     for (char k : keys)
-        t += std::string(1, k) + " " + std::string(1, k) + "\n";
+        if (k != '#' && k != '%')
+            t += std::string(1, k) + " " + std::string(1, k) + "\n";
     t += "%keyname end\n%chardef begin\n";
     for (const Line& l : lines)
         t += l.code + " " + l.text + "\n";
@@ -115,7 +120,7 @@ Exported export_table(const lexdump::Dictionary& d, TableKind kind, Charset cs,
         }
         for (std::string_view v : values) {
             std::optional<std::string> text = from.convert(v);
-            if (!text || !text_carried(*text)) {
+            if (!text || !text_carried(*text, kind)) {
                 r.left_charset++;
                 continue;
             }

@@ -69,15 +69,25 @@ TEST(Export, WhatNoLineCarriesIsLeftOut) {
     // characters, a code not in the charset.
     const lexdump::Dictionary d = dictionary("ENTRY_BEGIN:\n\\#a = " + kWen +
                                              "\nb = \x01\x02\nc = \xFF\xFE\nd = " + kWen + "\n");
-    const Exported cin = export_table(d, TableKind::cin, Charset::gb2312, "x");
-    EXPECT_EQ(cin.entries, 4u);
-    EXPECT_EQ(cin.left_key, 1u);
-    EXPECT_EQ(cin.left_charset, 2u);
-    EXPECT_EQ(cin.candidates, 1u);
+    const Exported cin_table = export_table(d, TableKind::cin, Charset::gb2312, "x");
+    EXPECT_EQ(cin_table.entries, 4u);
+    EXPECT_EQ(cin_table.left_key, 1u);
+    EXPECT_EQ(cin_table.left_charset, 2u);
+    EXPECT_EQ(cin_table.candidates, 1u);
     const Exported rime = export_table(d, TableKind::rime, Charset::gb2312, "x");
     EXPECT_EQ(rime.left_key, 0u);
     EXPECT_EQ(rime.candidates, 2u);
     EXPECT_NE(rime.text.find(kWen8 + "\t#a\n"), std::string::npos);
+
+    // A Rime line whose text began with "#" would be a comment; a cin key name line that
+    // began with "#" or "%" a comment or a keyword line.
+    const lexdump::Dictionary odd = dictionary("ENTRY_BEGIN:\na = #b\na%# = " + kWen + "\n");
+    const Exported r = export_table(odd, TableKind::rime, Charset::gb2312, "x");
+    EXPECT_EQ(r.left_charset, 1u);
+    EXPECT_EQ(r.candidates, 1u);
+    const std::string cin = export_table(odd, TableKind::cin, Charset::gb2312, "x").text;
+    EXPECT_NE(cin.find("%keyname begin\na a\n%keyname end\n"), std::string::npos) << cin;
+    EXPECT_NE(cin.find("\na%# " + kWen8 + "\n"), std::string::npos) << cin;
 }
 
 } // namespace
