@@ -114,7 +114,8 @@ void RimeReader::entry_line(std::string_view line, std::uint32_t number, Table& 
     for (;;) {
         const std::size_t tab = std::min(line.find('\t', at), line.size());
         const std::string_view field = line.substr(at, tab - at);
-        const std::string_view name = column < columns_.size() ? columns_[column] : "";
+        const std::string_view name =
+            column < columns_.size() ? std::string_view(columns_[column]) : std::string_view();
         if (name == "text") {
             e.text = field;
             has_text = true;
