@@ -16,9 +16,9 @@
 namespace lexport {
 
 struct Exported {
-    std::size_t entries = 0;      // entries of the dictionary
-    std::size_t candidates = 0;   // lines of code and text written
-    std::size_t left_key = 0;     // entries whose key no line of the table can carry
+    std::size_t entries = 0;    // entries of the dictionary
+    std::size_t candidates = 0; // lines of code and text written
+    std::size_t left_key = 0;   // entries whose key no line of the table can carry
     // Candidates whose codes do not convert, or convert into blanks or control characters
     // (or, for Rime, into a text that begins with "#").
     std::size_t left_charset = 0;
