@@ -2,8 +2,10 @@
 // the entries.
 #include "dump/dump_listing.h"
 
+#include "dump/entry_order.h"
 #include "dump/load_image.h"
 #include "dump/shown.h"
+#include "dump/value_codes.h"
 #include "memory_stream.h"
 #include "report/listing.h"
 
@@ -114,6 +116,35 @@ void print_table(std::FILE* out, const Dictionary& d) {
     }
 }
 
+// A plain-layout entry as the compiler's listing prints it, but with every value shown: a
+// reference gives the value it shares, marked as such; an LB_List value its codes with a
+// blank between them, marked as a list.
+void print_entry(std::FILE* out, const lex::Compiler& c, const Dictionary& d, const Entry& e) {
+    lex::print_entry_key(c, e.at);
+    std::fputs("\t = ", out);
+    const std::string codes = value_codes(d, e);
+    if (e.form == Form::list) {
+        for (std::size_t i = 0; i < codes.size(); i += 2) {
+            if (i > 0)
+                std::fputc(' ', out);
+            std::fwrite(codes.data() + i, 1, std::min<std::size_t>(2, codes.size() - i), out);
+        }
+        std::fputs("\t(list)", out);
+    } else {
+        std::fwrite(codes.data(), 1, codes.size(), out);
+        if (e.form == Form::reference)
+            std::fputs("\t(reference)", out);
+    }
+    if (e.choice != kNoChoice)
+        std::fprintf(out, "\t[%d]", e.choice + 1);
+    std::fputc('\n', out);
+}
+
+void print_plain(std::FILE* out, const lex::Compiler& c, const Dictionary& d) {
+    for (const Entry* e : entries_in_order(d))
+        print_entry(out, c, d, *e);
+}
+
 } // namespace
 
 void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err) {
@@ -126,7 +157,7 @@ void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err) {
     std::fputc('\n', out);
     switch (d.kind) {
     case Kind::plain:
-        lex::print_entries(c);
+        print_plain(out, c, d);
         break;
     case Kind::two_letter:
         lex::print_wubi_entries(c, d.cells, d.body);

@@ -150,6 +150,14 @@ bool write_header(Writing& w) {
 
 // Keys
 
+// A key field must not read as a comment line, and an empty one stands for a key of no bytes.
+void guard(std::string& field) {
+    if (field.empty())
+        field.push_back('\\');
+    else if (field.front() == '#')
+        field.insert(0, 1, '\\');
+}
+
 bool check_key(Writing& w, const Entry& e) {
     if (int c = bad_byte(e.key); c >= 0)
         return fail(w, "the key of the %s holds a byte %02X, which a key field cannot carry",
@@ -158,16 +166,6 @@ bool check_key(Writing& w, const Entry& e) {
         return fail(w, "the key of the %s begins with a slash, which the compiler refuses",
                     entry_name(e).c_str());
     return true;
-}
-
-std::string escaped(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '|' || c == '/' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
 }
 
 // The key field of one line: its keys joined by bars, or, with `slashes`, a key that
@@ -186,11 +184,7 @@ std::string key_field(const std::vector<const Entry*>& keys, bool slashes) {
         }
         field += escaped(key);
     }
-    // A lone backslash stands for a key of no bytes; "#" would begin a comment line.
-    if (field.empty())
-        field.push_back('\\');
-    else if (field[0] == '#')
-        field.insert(0, 1, '\\');
+    guard(field);
     return field;
 }
 
@@ -426,6 +420,22 @@ bool write_table(Writing& w) {
 }
 
 } // namespace
+
+std::string escaped(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '|' || c == '/' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string key_field(std::string_view key) {
+    std::string field = escaped(key);
+    guard(field);
+    return field;
+}
 
 SourceResult write_source(const Dictionary& d) {
     // The encoder reports LB_List values; here it only tries them, and its messages go

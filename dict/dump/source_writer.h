@@ -6,6 +6,7 @@
 #include "dump/image.h"
 
 #include <string>
+#include <string_view>
 
 namespace lexdump {
 
@@ -20,5 +21,12 @@ struct SourceResult {
 // the form the format number makes the compiler choose. Runs the compiler's value encoder
 // and entry order, on a compiler record of its own, to make sure of each choice.
 SourceResult write_source(const Dictionary& d);
+
+// `key` with a backslash before each `|`, `/` and `\\`, the bytes the key syntax gives a meaning.
+std::string escaped(std::string_view key);
+
+// The key field of a line that gives the one key `key`: escaped, with a backslash before a
+// `#` that would begin a comment line, a lone backslash for a key of no bytes.
+std::string key_field(std::string_view key);
 
 } // namespace lexdump

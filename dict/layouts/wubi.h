@@ -5,10 +5,17 @@
 
 #include "compiler.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace lex {
+
+// The bytes the key tail of a key of `key_len` characters takes in the stream: the key from
+// its third character on, or the one byte `kWubiNoTail` when its cell implies it all.
+constexpr std::size_t wubi_tail_size(std::size_t key_len) {
+    return key_len <= 2 ? 1 : key_len - 2;
+}
 
 // Checks that every entry fits the layout (one line on `out` for each that does not),
 // then builds the stream `wubi_entr`, `WBP` and every cell of `wubi_tree` in one pass over

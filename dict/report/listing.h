@@ -18,6 +18,10 @@ std::uint16_t print_lval(const Compiler& c, std::span<const std::uint8_t> data, 
 // and returns the offset after it. Reference records and LB_List values print nothing.
 std::uint16_t print_rval(const Compiler& c, std::span<const std::uint8_t> data, std::uint16_t p);
 
+// Prints the key of the entry record at offset `p` of `BUF` as `print_entry` does (an
+// eight-bit key through its 0xFF end) and returns the offset after it.
+std::uint16_t print_entry_key(const Compiler& c, std::uint16_t p);
+
 // Prints the entry record at offset `p` of `BUF` as one line: key, "\t = ", value; when
 // the records carry a last-choice byte, it follows as "\t[n]", n counted from 1.
 int print_entry(const Compiler& c, std::uint16_t p);

@@ -6,7 +6,7 @@
 
 namespace lex {
 
-int print_entry(const Compiler& c, std::uint16_t p) {
+std::uint16_t print_entry_key(const Compiler& c, std::uint16_t p) {
     std::span<const std::uint8_t> data = c.BUF.first(c.ETI);
     p = print_lval(c, data, p);
     if (c.options & kEightBitKeys) {
@@ -15,6 +15,12 @@ int print_entry(const Compiler& c, std::uint16_t p) {
         while (p > 0 && p < data.size() && data[p - 1] != 0xFF)
             std::putc(data[p++] & 0x7F, c.out);
     }
+    return p;
+}
+
+int print_entry(const Compiler& c, std::uint16_t p) {
+    std::span<const std::uint8_t> data = c.BUF.first(c.ETI);
+    p = print_entry_key(c, p);
     int choice = -1;
     if (has_last_choice(c) && p < data.size())
         choice = data[p++];

@@ -1,6 +1,6 @@
-// The README's recipe that builds a Wubi 86 dictionary from Debian's rime-data-wubi, run
-// as it stands there when the package is installed; the dictionary it gives is read back
-// from the file and compared with the source the recipe wrote.
+// The README's recipe that builds a Wubi 86 dictionary from Debian's rime-data-wubi with
+// lexport and lexforge, run as it stands there when the package is installed; the
+// dictionary it gives is read back from the file and compared with the source it wrote.
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -85,11 +85,16 @@ TEST(WubiRecipe, BuildsAFormat01Dictionary) {
     auto r = testsupport::run_program("/bin/bash", {"recipe.sh"}, options);
 
     EXPECT_EQ(r.status, 1) << "lexforge's status after a completed compile";
-    EXPECT_EQ(r.err, "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n");
+    // lexport's summary, then lexforge's banner.
+    EXPECT_EQ(r.err.rfind("Entries read:", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("Format:                        01\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.find("KIROS")),
+              "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n");
     EXPECT_NE(r.out.find("Dictionary saved under format 01."), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Warning"), std::string::npos) << r.out;
 
-    // The source: one line per code and character, single GB2312 characters.
+    // The source: one line per code and character; single GB2312 characters come before
+    // any phrase.
     std::istringstream source(read_file(dir.file("wubi86.src")));
     std::vector<std::string> lines;
     std::string line;
@@ -105,7 +110,7 @@ TEST(WubiRecipe, BuildsAFormat01Dictionary) {
         std::size_t eq = l.find(" = ");
         ASSERT_NE(eq, std::string::npos) << l;
         ASSERT_EQ(l.size(), eq + 5) << l;
-        EXPECT_GE(static_cast<std::uint8_t>(l[eq + 3]), 0xB0) << l;
+        EXPECT_GE(static_cast<std::uint8_t>(l[eq + 3]), 0xA1) << l;
         EXPECT_GE(static_cast<std::uint8_t>(l[eq + 4]), 0xA1) << l;
     }
     char total[64];

@@ -34,8 +34,8 @@ TEST_F(ListingTest, PlainLayout) {
                              "notice:          \"(C) 2026 Kiros Authors.\"\n"
                              "\n"
                              "ab\t = \xB0\xA1\xC0\xC1\t[2]\n"
-                             "cd\t = \t[2]\n"
-                             "l\t = \t[1]\n"
+                             "cd\t = \xB0\xA1\xC0\xC1\t(reference)\t[2]\n"
+                             "l\t = \xB0\xA1 \xC0\xC1\t(list)\t[1]\n"
                              "q\t = \xB0\xA1\xB0\xA2\xB0\xA3\xC4\xE3\t[1]\n");
     EXPECT_EQ(err.text(), "");
 }

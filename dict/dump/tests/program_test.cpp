@@ -81,11 +81,13 @@ TEST_F(LexdumpRun, SampleListing) {
                              "notice:          \"(C) 2026 Kiros Authors.\"\n"
                              "\n";
     EXPECT_EQ(r.out.substr(0, head.size()), head);
-    // Entry order; the sample's escaped keys; last choices; a shared value prints none.
+    // Entry order; the sample's escaped keys; last choices; the LB_List entry's codes and a
+    // shared value, each marked.
     EXPECT_NE(r.out.find("\na\t = \xB0\xA1\xB0\xA2\xB0\xA3\xB0\xA4\xB0\xA5\xB0\xA6\xB0\xA7\t[1]\n"
-                         "bd\t = \t[1]\n"
+                         "bd\t = \xA3\xAC \xA1\xA3 \xA1\xA2 \xA3\xBB \xA3\xBA \xA3\xBF \xA3\xA1"
+                         "\t(list)\t[1]\n"
                          "bj\t = \xB1\xB1\xBE\xA9\t[1]\n"
-                         "bjing\t = \t[1]\n"
+                         "bjing\t = \xB1\xB1\xBE\xA9\t(reference)\t[1]\n"
                          "c/d\t = \xB4\xCA\xB5\xE4\t[1]\n"),
               std::string::npos)
         << r.out;

@@ -66,20 +66,10 @@ std::string random_key(Rng& rng, bool eight_bit) {
     return key;
 }
 
-std::string escaped(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '|' || c == '/' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 std::string random_key_field(Rng& rng, bool eight_bit) {
     std::string field;
     for (int i = 0, n = 1 + pick(rng, 3); i < n; i++) {
-        std::string alt = escaped(random_key(rng, eight_bit));
+        std::string alt = lexdump::escaped(random_key(rng, eight_bit));
         std::string sep = i == 0 ? "" : chance(rng, 3) ? "/" : "|";
         if (field.size() + sep.size() + alt.size() > 39)
             break;
@@ -151,11 +141,11 @@ std::string random_wubi_source(Rng& rng, int format, int lines) {
                  t++)
                 key += chance(rng, 4) ? "|/\\~#A1"[pick(rng, 7)]
                                       : static_cast<char>('a' + pick(rng, 26));
-            if (field.size() + 1 + escaped(key).size() > 39)
+            if (field.size() + 1 + lexdump::escaped(key).size() > 39)
                 break;
             if (a > 0)
                 field += '|';
-            field += escaped(key);
+            field += lexdump::escaped(key);
         }
         std::string value;
         if (keep_plain) {

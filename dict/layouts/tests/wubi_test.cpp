@@ -10,8 +10,10 @@
 #include "temp_dir.h"
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 namespace lextest {
 namespace {
@@ -88,6 +90,23 @@ TEST_F(WubiTest, KeyTailsInTheirCell) {
               lex::kWritten);
     EXPECT_EQ(stream(), hex("FF  80 40 C1  E3 30 A1  FF  FF"));
     EXPECT_EQ(cells(), "0,2=1 ");
+}
+
+TEST_F(WubiTest, KeyTailSizesAddUpToTheStream) {
+    // What a program that sizes a dictionary before compiling it counts: per entry the tail
+    // and the value, per cell with entries its end byte, and the stream's two end bytes.
+    const char* keys[] = {"a", "ab", "abc", "abcdefgh", "b", "ba", "bax", "a"};
+    std::string source = "format_options = 1\nENTRY_BEGIN:\n";
+    std::size_t size = 2;
+    std::set<std::string> cells_used;
+    for (const char* key : keys) {
+        source += std::string(key) + " = \xB0\xA1\xB0\xA2\n";
+        size += lex::wubi_tail_size(std::strlen(key)) + 5;
+        cells_used.insert(std::string(key).substr(0, 2));
+    }
+    size += cells_used.size();
+    ASSERT_EQ(compile(source), lex::kWritten);
+    EXPECT_EQ(compiler.WBP, size);
 }
 
 TEST_F(WubiTest, FirstAndLastCellsOfARow) {

@@ -1,0 +1,40 @@
+// dict/port/: lexport, dictionaries to and from the tables of today's input methods.
+// What the three table readers share: the lines of a table and what each reader does with
+// one, the UTF-8 check, and splitting a line at its blanks.
+#pragma once
+
+#include "table.h"
+
+#include <string_view>
+#include <vector>
+
+namespace lexport {
+
+// Whether `s` is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s);
+
+// The number of characters of well-formed UTF-8 text.
+std::size_t utf8_length(std::string_view s);
+
+// `s` without blanks (spaces and tabs) at either end.
+std::string_view trimmed(std::string_view s);
+
+// The fields of `s` between runs of blanks.
+std::vector<std::string_view> blank_fields(std::string_view s);
+
+// One reader: it is handed every line that is UTF-8, then the number of the last line.
+class TableReader {
+  public:
+    virtual ~TableReader() = default;
+    virtual void line(std::string_view line, std::uint32_t number, Table& t) = 0;
+    virtual void end(std::uint32_t last, Table& t) = 0;
+};
+
+// Hands the lines of `text` to `reader`: a UTF-8 byte-order mark at the start skipped, each
+// line without its line end (LF or CR LF); a line that is not UTF-8 goes into `t.bad`.
+void read_lines(std::string_view text, TableReader& reader, Table& t);
+
+void bad_line(Table& t, std::uint32_t line, std::string what);
+
+} // namespace lexport
