@@ -8,12 +8,17 @@
 // its state over. Both keep NUL bytes, each chunk being converted in pieces between its NULs.
 #include "shell.h"
 
+#include "replace_file.h"
+#include "same_file.h"
+#include "std_fds.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -40,60 +45,63 @@ static_assert(fold_room(1) <= 6);
 constexpr char maker_notice[] = " (C) 2026 Kiros Authors.";
 static_assert(sizeof maker_notice - 1 == 24);
 
+// The run's input and output. The input is standard input unless a named file opened; the
+// output is standard output unless a named file opened, which is then written beside its old
+// self and put in its place once every byte is written.
 struct streams {
-    std::FILE* in = stdin;
-    std::FILE* out = stdout;
+    int in_fd = 0;
+    const char* in_name = nullptr; // nullptr: standard input
+    int out_fd = 1;
+    const char* out_name = nullptr; // nullptr: standard output
+    host::ReplacingFile out_file;
     bool open_failed = false;
 };
 
-bool is_directory(std::FILE* file) {
-    struct stat st {};
-    return fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+const char* input_name(const streams& files) {
+    return files.in_name != nullptr ? files.in_name : "standard input";
 }
 
-// Whether `name` is the regular file that `in` reads, however it is spelled.
-bool is_input_file(std::FILE* in, const char* name) {
-    struct stat input {};
-    struct stat named {};
-    return fstat(fileno(in), &input) == 0 && S_ISREG(input.st_mode) && stat(name, &named) == 0 &&
-           input.st_dev == named.st_dev && input.st_ino == named.st_ino;
+const char* output_name(const streams& files) {
+    return files.out_name != nullptr ? files.out_name : "standard output";
 }
 
 // A directory opens but cannot be read: it counts as an input that cannot be opened.
-std::FILE* open_input(const char* name) {
-    std::FILE* file = std::fopen(name, "r");
-    if (file != nullptr && is_directory(file)) {
-        std::fclose(file);
-        file = nullptr;
+int open_input(const char* name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+        close(fd);
+        fd = -1;
     }
-    return file;
+    return fd;
 }
 
 // Opening the input itself for writing would truncate it before it is read.
-std::FILE* open_output(const char* name, std::FILE* in) {
-    if (is_input_file(in, name))
-        return nullptr;
-    return std::fopen(name, "w");
+bool open_output(streams& files, const char* name) {
+    if (host::same_file(files.in_fd, name) || !files.out_file.open(name))
+        return false;
+    files.out_fd = fileno(files.out_file.stream());
+    files.out_name = name;
+    return true;
 }
 
-streams open_files(int argc, char** argv) {
-    streams files;
+void open_files(streams& files, int argc, char** argv) {
     int position = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (position == 0) {
             position = 1;
-            if (std::FILE* file = open_input(arg)) {
-                files.in = file;
+            int fd = open_input(arg);
+            if (fd >= 0) {
+                files.in_fd = fd;
+                files.in_name = arg;
             } else {
                 std::fprintf(stderr, "Can't open input file %s\n", arg);
                 files.open_failed = true;
             }
         } else if (position == 1) {
             position = 2;
-            if (std::FILE* file = open_output(arg, files.in)) {
-                files.out = file;
-            } else {
+            if (!open_output(files, arg)) {
                 std::fprintf(stderr, "Can't open output file %s\n", arg);
                 files.open_failed = true;
             }
@@ -101,13 +109,29 @@ streams open_files(int argc, char** argv) {
             std::fprintf(stderr, "Unknow parameter %s\n", arg);
         }
     }
-    return files;
 }
 
-// Gives the output stream's closing result.
-bool close_files(streams& files) {
-    std::fclose(files.in);
-    return std::fclose(files.out) == 0;
+// Standard output appended to (or truncated onto) the very file that is read: every block
+// written would be read again.
+bool writes_into_input(const streams& files) {
+    return files.out_name == nullptr && host::is_regular(1) && host::same_file(files.in_fd, 1);
+}
+
+// Closes the input and puts the output in place; gives whether the output was closed (and a
+// named one put in place) without error. A named output is let go after a failed write.
+bool close_files(streams& files, bool write_failed) {
+    if (files.in_name != nullptr)
+        close(files.in_fd);
+    if (files.out_name == nullptr) {
+        // Closing a copy flushes as closing standard output itself would (a file system that
+        // writes back on close reports there), and leaves descriptor 1 to the process.
+        return close(dup(1)) == 0;
+    }
+    if (write_failed) {
+        files.out_file.discard();
+        return false;
+    }
+    return files.out_file.commit();
 }
 
 // Reads what is there, up to `room` bytes: the count, 0 at end of input, -1 on an error.
@@ -365,20 +389,32 @@ bool read_input(int in_fd, pipeline& p, bool fold) {
 } // namespace
 
 int run_converter(const converter& program, int argc, char** argv) {
+    if (!host::open_std_fds())
+        return exit_trouble;
     std::fprintf(stderr, "%s%s\n", program.name, maker_notice);
-    streams files = open_files(argc, argv);
+    streams files;
+    open_files(files, argc, argv);
+    if (writes_into_input(files)) {
+        std::fprintf(stderr, "Can't write output to the input file\n");
+        close_files(files, true);
+        return exit_trouble;
+    }
 
     bool read_ok = false;
     bool write_failed = false;
     {
-        pipeline p(program, fileno(files.out));
-        read_ok = read_input(fileno(files.in), p, program.fold != nullptr);
+        pipeline p(program, files.out_fd);
+        read_ok = read_input(files.in_fd, p, program.fold != nullptr);
         p.finish();
         write_failed = p.failed();
     }
-    bool closed = close_files(files);
-    if (write_failed || !closed)
+    if (!read_ok)
+        std::fprintf(stderr, "Can't read input file %s\n", input_name(files));
+    bool closed = close_files(files, write_failed);
+    if (write_failed || !closed) {
+        std::fprintf(stderr, "Can't write output file %s\n", output_name(files));
         return exit_write_failed;
+    }
     if (files.open_failed || !read_ok)
         return exit_trouble;
     return exit_ok;

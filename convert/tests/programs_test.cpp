@@ -155,6 +155,7 @@ TEST(Programs, AFailedWriteEndsWith255) {
     for (const char* program : programs) {
         auto r = run_program(program, {"/dev/stdin", "/dev/full"}, with_input(gb_line));
         EXPECT_EQ(r.status, 255) << program;
+        EXPECT_EQ(r.err, banner(program) + "Can't write output file /dev/full\n");
     }
 }
 
@@ -165,7 +166,7 @@ TEST(Programs, AnInputThatCannotBeReadEndsWith1) {
     for (const char* program : programs) {
         auto r = run_program(program, {}, from_directory);
         EXPECT_EQ(r.status, 1) << program;
-        EXPECT_EQ(r.err, banner(program));
+        EXPECT_EQ(r.err, banner(program) + "Can't read input file standard input\n");
     }
 }
 
