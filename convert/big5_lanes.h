@@ -109,9 +109,11 @@ inline std::size_t unfold_pairs(const std::uint8_t*, std::uint8_t*, std::int16_t
 // Stores the pairs of the plane from `base` at position i eight at a time with `pairs`
 // (fold_pairs or unfold_pairs) while there is room and all eight are taken; gives the position
 // reached, past the pairs taken of the last eight.
-template <class Pairs>
+template <bool lanes, class Pairs>
 std::size_t copy_pair_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out,
                             std::int16_t base, Pairs pairs) {
+    if constexpr (!lanes)
+        return i;
     while (i + lane_bytes <= text.size()) {
         std::uint8_t* to = out.reserve(lane_bytes);
         if (to == nullptr)

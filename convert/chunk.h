@@ -98,12 +98,15 @@ std::size_t copy_lanes(std::span<const std::uint8_t> text, std::size_t i, writer
 #endif
 
 // Copies the bytes from position i that a fold routine passes through unchanged without a
-// second look (below 0x80, tilde excepted); gives the position of the first other byte.
-inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+// second look (below 0x80, tilde excepted); gives the position of the first other byte. With
+// `lanes`, sixteen bytes go at once.
+template <bool lanes>
+std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
-    i = copy_lanes<false>(
-        text, i, out, [](lanes16 v) { return bytes_with_bit7(v) | bytes_equal(v, '~'); },
-        [](lanes16 v) { return v; });
+    if constexpr (lanes)
+        i = copy_lanes<false>(
+            text, i, out, [](lanes16 v) { return bytes_with_bit7(v) | bytes_equal(v, '~'); },
+            [](lanes16 v) { return v; });
 #endif
     for (; i < text.size() && text[i] < 0x80 && text[i] != '~'; ++i)
         out.put(text[i]);
@@ -112,10 +115,13 @@ inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i,
 
 // Copies the bytes from position i up to the next tilde, as the ASCII state of an unfold
 // routine does; gives the position of that tilde, or the end.
-inline std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+template <bool lanes>
+std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
-    i = copy_lanes<false>(
-        text, i, out, [](lanes16 v) { return bytes_equal(v, '~'); }, [](lanes16 v) { return v; });
+    if constexpr (lanes)
+        i = copy_lanes<false>(
+            text, i, out, [](lanes16 v) { return bytes_equal(v, '~'); },
+            [](lanes16 v) { return v; });
 #endif
     for (; i < text.size() && text[i] != '~'; ++i)
         out.put(text[i]);

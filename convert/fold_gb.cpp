@@ -22,10 +22,12 @@ constexpr bool is_gb_pair(std::uint8_t b, std::uint8_t c) {
 // Writes the characters of a run from position i, which begins one; gives the position after
 // the last. Sixteen bytes go at once up to the first that lies outside 0xA1 to 0xFE or is an FE
 // in a lead position; the byte-wise test then looks at what follows.
+template <bool lanes>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     for (;;) {
 #if defined(__SSE2__)
-        i = copy_lanes<true>(
+        if constexpr (lanes)
+            i = copy_lanes<true>(
             text, i, out,
             [](lanes16 v) {
                 return (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
@@ -40,16 +42,14 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
     }
 }
 
-} // namespace
-
-void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
+template <bool lanes> void fold(std::span<const std::uint8_t> text, area& to) {
     writer out(to);
     std::size_t i = 0;
-    while ((i = copy_plain(text, i, out)) < text.size()) {
+    while ((i = copy_plain<lanes>(text, i, out)) < text.size()) {
         std::uint8_t b = text[i], c = byte_at(text, i + 1);
         if (is_gb_pair(b, c)) {
             out.put('~', '{');
-            i = copy_run(text, i, out);
+            i = copy_run<lanes>(text, i, out);
             out.put('~', '}');
             continue;
         }
@@ -61,6 +61,19 @@ void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
             out.put(c);
             ++i;
         }
+    }
+}
+
+} // namespace
+
+void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
+    switch (selected_lanes_path()) {
+    case lanes_path::plain:
+        fold<false>(text, to);
+        break;
+    default:
+        fold<true>(text, to);
+        break;
     }
 }
 

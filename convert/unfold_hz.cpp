@@ -50,11 +50,12 @@ std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& ou
 // Writes the characters of a run from position i up to a pair that needs a second look (one
 // that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for its
 // partner; gives the position reached. Sixteen bytes go at once up to the first such byte.
-template <bool lines>
+template <bool lines, bool lanes>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode, writer& out) {
     for (;;) {
 #if defined(__SSE2__)
-        i = copy_lanes<true>(
+        if constexpr (lanes)
+            i = copy_lanes<true>(
             text, i, out,
             [](lanes16 v) {
                 unsigned stops = bytes_equal(v, '~');
@@ -77,7 +78,7 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
 } // namespace
 
 void unfold_hz_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
-    unfold_feed<true, step<true>, copy_run<true>>(state, bytes, out);
+    unfold_slice<step<true>, copy_run<true, true>, copy_run<true, false>>(state, bytes, out);
 }
 
 void unfold_hz_end(unfold_state& state, area& out) {
@@ -85,7 +86,8 @@ void unfold_hz_end(unfold_state& state, area& out) {
 }
 
 std::int16_t unfold_hz(const char* chunk, char* out, std::int16_t size) {
-    return unfold_chunk<step<false>, copy_run<false>>(chunk, out, size);
+    return unfold_chunk<step<false>, copy_run<false, true>, copy_run<false, false>>(chunk, out,
+                                                                                   size);
 }
 
 } // namespace convert
