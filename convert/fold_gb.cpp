@@ -22,11 +22,15 @@ constexpr bool is_gb_pair(std::uint8_t b, std::uint8_t c) {
 // Writes the characters of a run from position i, which begins one; gives the position after
 // the last. Sixteen bytes go at once up to the first that lies outside 0xA1 to 0xFE or is an FE
 // in a lead position; the byte-wise test then looks at what follows.
-template <bool lanes>
+template <lanes_path way>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     for (;;) {
+#if defined(KIROS_AVX2)
+        if constexpr (way == lanes_path::avx2)
+            i = avx2::copy_lanes<true, avx2::gb_run>(text, i, out);
+#endif
 #if defined(__SSE2__)
-        if constexpr (lanes)
+        if constexpr (way == lanes_path::sse2)
             i = copy_lanes<true>(
             text, i, out,
             [](lanes16 v) {
@@ -42,14 +46,14 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
     }
 }
 
-template <bool lanes> void fold(std::span<const std::uint8_t> text, area& to) {
+template <lanes_path way> void fold(std::span<const std::uint8_t> text, area& to) {
     writer out(to);
     std::size_t i = 0;
-    while ((i = copy_plain<lanes>(text, i, out)) < text.size()) {
+    while ((i = copy_plain<way>(text, i, out)) < text.size()) {
         std::uint8_t b = text[i], c = byte_at(text, i + 1);
         if (is_gb_pair(b, c)) {
             out.put('~', '{');
-            i = copy_run<lanes>(text, i, out);
+            i = copy_run<way>(text, i, out);
             out.put('~', '}');
             continue;
         }
@@ -67,14 +71,7 @@ template <bool lanes> void fold(std::span<const std::uint8_t> text, area& to) {
 } // namespace
 
 void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
-    switch (selected_lanes_path()) {
-    case lanes_path::plain:
-        fold<false>(text, to);
-        break;
-    default:
-        fold<true>(text, to);
-        break;
-    }
+    on_selected_way([&](auto way) { fold<way.value>(text, to); });
 }
 
 std::int16_t fold_gb(const char* chunk, char* out, std::int16_t size) {

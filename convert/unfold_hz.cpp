@@ -50,11 +50,15 @@ std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& ou
 // Writes the characters of a run from position i up to a pair that needs a second look (one
 // that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for its
 // partner; gives the position reached. Sixteen bytes go at once up to the first such byte.
-template <bool lines, bool lanes>
+template <bool lines, lanes_path way>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode, writer& out) {
     for (;;) {
+#if defined(KIROS_AVX2)
+        if constexpr (way == lanes_path::avx2)
+            i = avx2::copy_lanes<true, avx2::hz_run<lines>>(text, i, out);
+#endif
 #if defined(__SSE2__)
-        if constexpr (lanes)
+        if constexpr (way == lanes_path::sse2)
             i = copy_lanes<true>(
             text, i, out,
             [](lanes16 v) {
@@ -75,10 +79,18 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
     }
 }
 
+// unfold_feed on the way selected: over a stream of lines, or over a chunk.
+template <bool lines>
+void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
+    on_selected_way([&](auto way) {
+        unfold_feed<lines, way.value, step<lines>, copy_run<lines, way.value>>(state, bytes, out);
+    });
+}
+
 } // namespace
 
 void unfold_hz_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
-    unfold_slice<step<true>, copy_run<true, true>, copy_run<true, false>>(state, bytes, out);
+    feed<true>(state, bytes, out);
 }
 
 void unfold_hz_end(unfold_state& state, area& out) {
@@ -86,8 +98,7 @@ void unfold_hz_end(unfold_state& state, area& out) {
 }
 
 std::int16_t unfold_hz(const char* chunk, char* out, std::int16_t size) {
-    return unfold_chunk<step<false>, copy_run<false, true>, copy_run<false, false>>(chunk, out,
-                                                                                   size);
+    return unfold_chunk<step<false>>(chunk, out, size, feed<false>);
 }
 
 } // namespace convert
