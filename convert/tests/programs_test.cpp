@@ -256,8 +256,8 @@ TEST(Programs, AgreeWithTheModelOnRandomFiles) {
     }
 }
 
-// A named file is read ahead in blocks of 1 MiB while the blocks before are converted and
-// written: a file of many blocks, and one of exactly three, come out as from standard input.
+// A named file is converted in blocks of 1 MiB side by side: a file of many blocks, and one of
+// exactly three, come out as the model says.
 TEST(Programs, FilesOfManyBlocksAgreeWithTheModel) {
     using namespace converttest;
     TempDir dir;
@@ -281,14 +281,16 @@ TEST(Programs, FilesOfManyBlocksAgreeWithTheModel) {
     }
 }
 
-// The programs read a named file in blocks of 256 KiB and convert the blocks side by side: a
-// fold block is cut after its last whole chunk, an unfold block after its last line feed when at
-// most 16 KiB of the line follow (a longer end goes on in the next block, converted after it).
-// Each case puts a line feed, a tilde, an escape or a character across the end of a block, or a
-// line end just inside or past that 16 KiB, at every offset around it.
+// The programs map a named file and convert it in blocks of 1 MiB side by side: a fold block is
+// cut after its last whole chunk, an unfold block after its last line feed (a line longer than a
+// block goes on in the next block, converted after it). The file's last block hands what follows
+// its cut to the reads that follow the mapping when that is at most 16 KiB (an unfold block
+// otherwise takes it all). Each case puts a line feed, a tilde, an escape or a character across
+// the end of a block at every offset around it, or the file's last line end just inside or past
+// those 16 KiB.
 TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
     using namespace converttest;
-    constexpr std::size_t block = 256 << 10;
+    constexpr std::size_t block = 1 << 20;
     constexpr std::size_t carry = 16 << 10;
     TempDir dir;
     random_source rng{23};
@@ -306,18 +308,19 @@ TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
             input.replace(2 * block - offset, probe.size(), probe);
             inputs.push_back(input);
         }
-    // Lines ending so that carry - 1 to carry + 1 bytes of the next line end the block, in a
-    // run and outside one; and lines longer than a block, in a run and outside one.
+    // Files whose last line end has carry - 1 to carry + 1 bytes after it, in a run and outside
+    // one, after a line longer than a block.
     for (std::size_t tail : {carry - 1, carry, carry + 1})
         for (const char* fill : {"a", "~{0!", "\xB0\xA1", "~>&\""}) {
             std::string input;
-            while (input.size() < block - tail - 1)
-                input += fill;
-            input.resize(block - tail - 1);
-            input += '\n';
             while (input.size() < 2 * block + 100)
                 input += fill;
-            input += "\nend\n";
+            input.resize(2 * block + 100);
+            input += '\n';
+            const std::size_t line_end = input.size();
+            while (input.size() < line_end + tail)
+                input += fill;
+            input.resize(line_end + tail);
             inputs.push_back(input);
         }
     for (std::size_t k = 0; k < inputs.size(); ++k) {
