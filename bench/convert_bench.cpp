@@ -1,7 +1,7 @@
 // Throughput of the four converters: each conversion routine on one thread over warm buffers
-// (on every path this processor can take), and each whole program file to file, beside `cat`
-// copying the same file in the same run, with the processor time (user + system) a run costs.
-// The inputs (GB2312 and Big5 text, and their folded forms) are made in a scratch folder at
+// (on every way this processor offers: plain, SSE2, AVX2), and each whole program file to file,
+// beside `cat` copying the same file in the same run, with the processor time (user + system) a run
+// costs. The inputs (GB2312 and Big5 text, and their folded forms) are made in a scratch folder at
 // start and removed at the end; nothing is kept.
 //
 //   build/bin/convert_bench [benchmark flags]
@@ -101,9 +101,10 @@ std::vector<std::uint8_t> read_bytes(const std::string& path, std::size_t most) 
     return bytes;
 }
 
-// One routine over the first MiB of an input, again and again, on the path given.
+// One routine over the first 64 KiB of an input, again and again, on the way given: the text and
+// what it converts to stay in the processor's cache (warm buffers).
 void routine(benchmark::State& state, const std::string& input, convert::lanes_path path) {
-    const std::vector<std::uint8_t> text = read_bytes(scratch + "/" + input, 1 << 20);
+    const std::vector<std::uint8_t> text = read_bytes(scratch + "/" + input, 64 << 10);
     std::vector<std::uint8_t> out(convert::fold_room(text.size()) + 8);
     const bool fold = input == "text.gb" || input == "text.big5";
     const bool big5 = input == "text.big5" || input == "text.b7";
@@ -186,8 +187,8 @@ int main(int argc, char** argv) {
         add(std::string(name) + "/" + input + "/stdout", program(name), output_form::standard);
         add(std::string(name) + "/" + input + "/named", program(name), output_form::named);
         if (old != nullptr) {
-            add(std::string("old/") + name + "/" + input + "/stdout",
-                std::string(old) + "/" + name, output_form::standard);
+            add(std::string("old/") + name + "/" + input + "/stdout", std::string(old) + "/" + name,
+                output_form::standard);
             add(std::string("old/") + name + "/" + input + "/named", std::string(old) + "/" + name,
                 output_form::named);
         }

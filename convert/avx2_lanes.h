@@ -77,8 +77,7 @@ template <bool lines> struct hz_run { // an HZ run: pairs up to a tilde (or a ch
 // copy_lanes (chunk.h) does sixteen; with `pairs` a stop is taken at the beginning of its pair.
 // Gives the position of the first stop, or where fewer than thirty-two bytes or less room remain.
 template <bool pairs, class Lanes>
-KIROS_AVX2 std::size_t copy_lanes(std::span<const std::uint8_t> text, std::size_t i,
-                                  writer& out) {
+KIROS_AVX2 std::size_t copy_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     while (i + lane_bytes <= text.size()) {
         std::uint8_t* to = out.reserve(lane_bytes);
         if (to == nullptr)
@@ -119,24 +118,24 @@ KIROS_AVX2 inline std::size_t fold_pairs(const std::uint8_t* in, std::uint8_t* o
     __m256i trail = _mm256_srli_epi16(v, 8);
     int last_lead = base == plane1_base ? plane2_base - 1 : 0xFE;
     __m256i high = _mm256_cmpgt_epi16(trail, _mm256_set1_epi16(0x7F));
-    __m256i ok =
-        _mm256_and_si256(in_range16(lead, base, last_lead),
-                         _mm256_or_si256(in_range16(trail, 0x40, 0x7E), in_range16(trail, 0xA1, 0xFE)));
+    __m256i ok = _mm256_and_si256(
+        in_range16(lead, base, last_lead),
+        _mm256_or_si256(in_range16(trail, 0x40, 0x7E), in_range16(trail, 0xA1, 0xFE)));
     std::size_t taken = leading_lanes(ok);
     __m256i t = _mm256_sub_epi16(_mm256_sub_epi16(trail, _mm256_set1_epi16(0x40)),
                                  _mm256_and_si256(high, _mm256_set1_epi16(0x22)));
-    __m256i index = _mm256_add_epi16(
-        _mm256_mullo_epi16(_mm256_sub_epi16(lead, _mm256_set1_epi16(base)),
-                           _mm256_set1_epi16(trails_per_lead)),
-        t);
+    __m256i index =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lead, _mm256_set1_epi16(base)),
+                                            _mm256_set1_epi16(trails_per_lead)),
+                         t);
     // index div 94 for index below 2^14: (index * 44621) >> 22.
     __m256i row = _mm256_srli_epi16(
         _mm256_mulhi_epu16(index, _mm256_set1_epi16(static_cast<short>(44621))), 6);
     __m256i column =
         _mm256_sub_epi16(index, _mm256_mullo_epi16(row, _mm256_set1_epi16(pairs_per_row)));
-    __m256i pair = _mm256_or_si256(
-        _mm256_add_epi16(row, _mm256_set1_epi16(0x21)),
-        _mm256_slli_epi16(_mm256_add_epi16(column, _mm256_set1_epi16(0x21)), 8));
+    __m256i pair =
+        _mm256_or_si256(_mm256_add_epi16(row, _mm256_set1_epi16(0x21)),
+                        _mm256_slli_epi16(_mm256_add_epi16(column, _mm256_set1_epi16(0x21)), 8));
     store32(out, pair);
     return taken;
 }
@@ -148,10 +147,10 @@ KIROS_AVX2 inline std::size_t unfold_pairs(const std::uint8_t* in, std::uint8_t*
     __m256i second = _mm256_srli_epi16(v, 8);
     __m256i ok = _mm256_and_si256(in_range16(first, 0x21, 0x7D), in_range16(second, 0x21, 0x7E));
     std::size_t taken = leading_lanes(ok);
-    __m256i index = _mm256_add_epi16(
-        _mm256_mullo_epi16(_mm256_sub_epi16(first, _mm256_set1_epi16(0x21)),
-                           _mm256_set1_epi16(pairs_per_row)),
-        _mm256_sub_epi16(second, _mm256_set1_epi16(0x21)));
+    __m256i index =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(first, _mm256_set1_epi16(0x21)),
+                                            _mm256_set1_epi16(pairs_per_row)),
+                         _mm256_sub_epi16(second, _mm256_set1_epi16(0x21)));
     // index div 157: (index * 53431) >> 23.
     __m256i lead = _mm256_srli_epi16(
         _mm256_mulhi_epu16(index, _mm256_set1_epi16(static_cast<short>(53431))), 7);

@@ -7,8 +7,8 @@
 // missing, the functions take nothing and the routines go pair by pair.
 #pragma once
 
-#include "big5_planes.h"
 #include "avx2_lanes.h"
+#include "big5_planes.h"
 #include "chunk.h"
 #include "lanes.h"
 

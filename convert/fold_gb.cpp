@@ -32,11 +32,11 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
 #if defined(__SSE2__)
         if constexpr (way == lanes_path::sse2)
             i = copy_lanes<true>(
-            text, i, out,
-            [](lanes16 v) {
-                return (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
-            },
-            clear_bit7);
+                text, i, out,
+                [](lanes16 v) {
+                    return (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
+                },
+                clear_bit7);
 #endif
         std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
         if (!is_gb_pair(b, c))

@@ -60,14 +60,14 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
 #if defined(__SSE2__)
         if constexpr (way == lanes_path::sse2)
             i = copy_lanes<true>(
-            text, i, out,
-            [](lanes16 v) {
-                unsigned stops = bytes_equal(v, '~');
-                if (lines)
-                    stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
-                return stops;
-            },
-            set_bit7);
+                text, i, out,
+                [](lanes16 v) {
+                    unsigned stops = bytes_equal(v, '~');
+                    if (lines)
+                        stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
+                    return stops;
+                },
+                set_bit7);
 #endif
         if (i + 1 >= text.size())
             return i;
