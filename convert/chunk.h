@@ -99,6 +99,14 @@ std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, wri
 
 namespace convert {
 
+#if defined(KIROS_AVX2)
+// The routine built for AVX2 as a whole, everything it calls drawn into it: its lanes then stay
+// in the routine's own loop, and the writer's position in a register.
+template <class Convert> KIROS_AVX2 __attribute__((flatten)) void convert_avx2(Convert& convert) {
+    convert(std::integral_constant<lanes_path, lanes_path::avx2>{});
+}
+#endif
+
 // Calls `convert(way)` with the way selected, a constant the call is built for each time.
 template <class Convert> void on_selected_way(Convert&& convert) {
     switch (selected_lanes_path()) {
@@ -109,7 +117,9 @@ template <class Convert> void on_selected_way(Convert&& convert) {
         convert(std::integral_constant<lanes_path, lanes_path::sse2>{});
         break;
     case lanes_path::avx2:
-        convert(std::integral_constant<lanes_path, lanes_path::avx2>{});
+#if defined(KIROS_AVX2)
+        convert_avx2(convert);
+#endif
         break;
     }
 }

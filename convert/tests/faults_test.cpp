@@ -1,8 +1,8 @@
 // The four converters under faults, run from a shell as a user would: a full device, a file-size
 // limit, closed standard descriptors, read errors, and standard output on the input file. Each
 // case checks the exit status, every message, and the bytes left on disk.
+#include "program_model.h"
 #include "random_text.h"
-#include "reference.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -20,23 +20,9 @@ using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-const char* const programs[] = {"tradfold", "tradunfold", "simpfold", "simpunfold"};
-
-std::string banner(const std::string& program) {
-    return program + " (C) 2026 Kiros Authors.\n";
-}
-
-// What `program` makes of a whole input, by the model.
-std::string converted(const std::string& program, const std::string& input) {
-    using namespace converttest;
-    if (program == "tradfold")
-        return model_fold_program(model_fold_big5, input);
-    if (program == "tradunfold")
-        return model_unfold_program(model_unfold_big5, input);
-    if (program == "simpfold")
-        return model_fold_program(model_fold_gb, input);
-    return model_unfold_program(model_unfold_hz, input);
-}
+using converttest::banner;
+using converttest::converted;
+using converttest::programs;
 
 // Runs `script` in bash, in `dir`, with $0 the program and $READ_FAULT the preload library that
 // makes reads fail.

@@ -1,7 +1,7 @@
 // The four converters run as a user runs them: command lines, files and standard streams,
 // messages and exit statuses, and what they make of NULs, long lines and files of any size.
+#include "program_model.h"
 #include "random_text.h"
-#include "reference.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -18,11 +18,9 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-const char* const programs[] = {"tradfold", "tradunfold", "simpfold", "simpunfold"};
-
-std::string banner(const std::string& program) {
-    return program + " (C) 2026 Kiros Authors.\n";
-}
+using converttest::banner;
+using converttest::converted;
+using converttest::programs;
 
 std::string golden(const std::string& name) {
     return read_file(std::string(CONVERT_TEST_DIR) + "/golden/" + name);
@@ -243,17 +241,11 @@ std::vector<std::string> random_files() {
 }
 
 TEST(Programs, AgreeWithTheModelOnRandomFiles) {
-    for (const std::string& input : random_files()) {
-        using namespace converttest;
-        EXPECT_TRUE(run_program("tradfold", {}, with_input(input)).out ==
-                    model_fold_program(model_fold_big5, input));
-        EXPECT_TRUE(run_program("tradunfold", {}, with_input(input)).out ==
-                    model_unfold_program(model_unfold_big5, input));
-        EXPECT_TRUE(run_program("simpfold", {}, with_input(input)).out ==
-                    model_fold_program(model_fold_gb, input));
-        EXPECT_TRUE(run_program("simpunfold", {}, with_input(input)).out ==
-                    model_unfold_program(model_unfold_hz, input));
-    }
+    for (const std::string& input : random_files())
+        for (const char* program : programs)
+            EXPECT_TRUE(run_program(program, {}, with_input(input)).out ==
+                        converted(program, input))
+                << program;
 }
 
 // A named file is converted in blocks of 1 MiB side by side: a file of many blocks, and one of
@@ -268,13 +260,8 @@ TEST(Programs, FilesOfManyBlocksAgreeWithTheModel) {
         std::string input = random_text(rng, shape);
         input.resize(length, 'x');
         write_file(dir.file("in"), input);
-        const std::pair<const char*, std::string> expected[] = {
-            {"tradfold", model_fold_program(model_fold_big5, input)},
-            {"tradunfold", model_unfold_program(model_unfold_big5, input)},
-            {"simpfold", model_fold_program(model_fold_gb, input)},
-            {"simpunfold", model_unfold_program(model_unfold_hz, input)},
-        };
-        for (const auto& [program, out] : expected) {
+        for (const char* program : programs) {
+            const std::string out = converted(program, input);
             ASSERT_EQ(run_program(program, {dir.file("in"), dir.file("out")}).status, 0);
             EXPECT_TRUE(read_file(dir.file("out")) == out) << program << " " << length;
         }
@@ -326,13 +313,8 @@ TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         const std::string& input = inputs[k];
         write_file(dir.file("in"), input);
-        const std::pair<const char*, std::string> expected[] = {
-            {"tradfold", model_fold_program(model_fold_big5, input)},
-            {"tradunfold", model_unfold_program(model_unfold_big5, input)},
-            {"simpfold", model_fold_program(model_fold_gb, input)},
-            {"simpunfold", model_unfold_program(model_unfold_hz, input)},
-        };
-        for (const auto& [program, out] : expected) {
+        for (const char* program : programs) {
+            const std::string out = converted(program, input);
             ASSERT_EQ(run_program(program, {dir.file("in"), dir.file("out")}).status, 0);
             EXPECT_TRUE(read_file(dir.file("out")) == out) << program << " case " << k;
         }
