@@ -27,7 +27,7 @@ struct mapped_input {
 // Maps the rest of the file open on `fd` when it is a regular file of at least `least` more
 // bytes; false, with nothing mapped, otherwise.
 bool map_input(int fd, std::size_t least, mapped_input& in);
-// Unmaps the whole pages before bytes[upto] (a few MiB at a time); they are not read again.
+// Unmaps the whole pages before bytes[upto] (32 MiB at a time); they are not read again.
 void release_input(mapped_input& in, std::size_t upto);
 void unmap_input(mapped_input& in);
 // Whether the file still holds every byte up to bytes[upto]: a file cut inside a page shows
