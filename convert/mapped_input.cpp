@@ -75,7 +75,8 @@ bool map_input(int fd, std::size_t least, mapped_input& in) {
 
 void release_input(mapped_input& in, std::size_t upto) {
     // Unmapping makes every core the process runs on drop its view of the pages: done 32 MiB at
-    // a time, it costs little (measured: every 8 MiB cost about 5% more processor time).
+    // a time, it costs little (unmapping every 8 MiB cost about 5% more processor time than
+    // never unmapping).
     constexpr std::size_t batch = std::size_t{32} << 20;
     std::size_t pages = static_cast<std::size_t>(in.bytes.data() - in.base) + upto;
     pages -= pages % page_size();

@@ -321,6 +321,33 @@ TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
     }
 }
 
+// Standard input on a regular file is converted from where it stands, and left at its end for
+// whatever reads it next, small or large (a large one is mapped).
+TEST(Programs, StandardInputIsReadFromWhereItStandsToItsEnd) {
+    TempDir dir;
+    converttest::random_source rng{29};
+    for (std::size_t length : {std::size_t{1000}, std::size_t{3} << 20}) {
+        converttest::text_shape shape;
+        shape.length = length;
+        const std::string input = converttest::random_text(rng, shape);
+        write_file(dir.file("in"), input);
+        RunOptions in_dir;
+        in_dir.cwd = dir.path();
+        for (const char* program : programs) {
+            auto r = run_program("/bin/bash",
+                                 {"-c",
+                                  "{ dd bs=1 count=100 of=/dev/null 2>/dev/null; \"$0\" > out; "
+                                  "cat > rest; } < in",
+                                  testsupport::bin_path(program)},
+                                 in_dir);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(read_file(dir.file("out")) == converted(program, input.substr(100)))
+                << program << " " << length;
+            EXPECT_EQ(read_file(dir.file("rest")), "") << program << " " << length;
+        }
+    }
+}
+
 TEST(Programs, FoldThenUnfoldGivesBackAnyFile) {
     TempDir dir;
     for (const std::string& input : random_files()) {
