@@ -1,8 +1,8 @@
 // Thirty-two text bytes at a time, in an AVX2 register: the routines' long plain stretches and
-// long runs, and up to sixteen Big5 characters at once, as the sixteen-byte lanes (lanes.h and
-// big5_lanes.h) do them with SSE2. Each function here is built for AVX2 on its own, the rest of
-// the program not, so it is called only once the processor has said it has AVX2 (lanes_path.cpp);
-// the routines call these functions and go on byte by byte from where they stop.
+// long runs, and up to sixteen Big5 characters at once, as the sixteen-byte lanes (chunk.h and
+// big5_lanes.h) do them with SSE2, for the loops of lane_loops.h. Each function here is built for
+// AVX2, the rest of the program not, so it runs only inside a routine built whole for AVX2 once
+// the processor has said it has it (chunk.h, lanes_path.cpp).
 #pragma once
 
 #include "big5_planes.h"
@@ -45,58 +45,44 @@ KIROS_AVX2 inline std::uint32_t bytes_a1_fe(__m256i v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(clamped, v)));
 }
 
-// What the lanes test and store: `stops` marks the bytes the caller has to look at itself, `map`
-// gives what is stored for the others.
-struct plain_bytes { // a fold routine's plain stretch: below 0x80, tilde excepted
-    KIROS_AVX2 static std::uint32_t stops(__m256i v) {
+// Thirty-two bytes of a stretch for copy_lanes (lane_loops.h): each copies them as they are
+// (or with bit 7 cleared or set) and marks the bytes the routine has to look at itself.
+struct plain_lanes { // a fold routine's plain stretch: below 0x80, tilde excepted
+    static constexpr std::size_t width = lane_bytes;
+    KIROS_AVX2 static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        __m256i v = load32(from);
+        store32(to, v);
         return bytes_with_bit7(v) | bytes_equal(v, '~');
     }
-    KIROS_AVX2 static __m256i map(__m256i v) { return v; }
 };
-struct up_to_tilde { // an unfold routine's ASCII state
-    KIROS_AVX2 static std::uint32_t stops(__m256i v) { return bytes_equal(v, '~'); }
-    KIROS_AVX2 static __m256i map(__m256i v) { return v; }
+struct tilde_lanes { // an unfold routine's ASCII state: up to a tilde
+    static constexpr std::size_t width = lane_bytes;
+    KIROS_AVX2 static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        __m256i v = load32(from);
+        store32(to, v);
+        return bytes_equal(v, '~');
+    }
 };
-struct gb_run { // a run of GB2312 characters: bytes of 0xA1 to 0xFE, no FE where a pair begins
-    KIROS_AVX2 static std::uint32_t stops(__m256i v) {
+struct gb_run_lanes { // a run of GB2312 characters: bytes of 0xA1 to 0xFE, no FE where a pair
+                      // begins; they lose bit 7
+    static constexpr std::size_t width = lane_bytes;
+    KIROS_AVX2 static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        __m256i v = load32(from);
+        store32(to, _mm256_and_si256(v, splat(0x7F)));
         return ~bytes_a1_fe(v) | (bytes_equal(v, 0xFE) & 0x55555555u);
     }
-    KIROS_AVX2 static __m256i map(__m256i v) { return _mm256_and_si256(v, splat(0x7F)); }
 };
-template <bool lines> struct hz_run { // an HZ run: pairs up to a tilde (or a chunk's end)
-    KIROS_AVX2 static std::uint32_t stops(__m256i v) {
+template <bool lines> struct hz_run_lanes { // an HZ run: pairs up to a tilde (or a chunk's end)
+    static constexpr std::size_t width = lane_bytes;
+    KIROS_AVX2 static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        __m256i v = load32(from);
+        store32(to, _mm256_or_si256(v, splat(0x80)));
         std::uint32_t marked = bytes_equal(v, '~');
         if (lines)
             marked |= bytes_equal(v, '\n') | bytes_equal(v, 0);
         return marked;
     }
-    KIROS_AVX2 static __m256i map(__m256i v) { return _mm256_or_si256(v, splat(0x80)); }
 };
-
-// Stores thirty-two bytes at a time from position i while there is room for them, as
-// copy_lanes (chunk.h) does sixteen; with `pairs` a stop is taken at the beginning of its pair.
-// Gives the position of the first stop, or where fewer than thirty-two bytes or less room remain.
-template <bool pairs, class Lanes>
-KIROS_AVX2 std::size_t copy_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
-    while (i + lane_bytes <= text.size()) {
-        std::uint8_t* to = out.reserve(lane_bytes);
-        if (to == nullptr)
-            break;
-        __m256i v = load32(text.data() + i);
-        std::uint32_t marked = Lanes::stops(v);
-        store32(to, Lanes::map(v));
-        if (marked != 0) {
-            auto taken = static_cast<std::size_t>(__builtin_ctz(marked));
-            if (pairs)
-                taken &= ~std::size_t{1};
-            out.advance(taken);
-            return i + taken;
-        }
-        out.advance(lane_bytes);
-        i += lane_bytes;
-    }
-    return i;
-}
 
 // The pair routines' arithmetic in the sixteen 16-bit lanes, as fold_pairs and unfold_pairs
 // (big5_lanes.h) do it in eight: how many pairs from the first one on lie in the range the lanes
@@ -179,7 +165,9 @@ struct big5_unfold {
 };
 
 // Stores the pairs of the plane from `base` at position i sixteen at a time while there is
-// room and all sixteen are taken, as copy_pair_lanes (big5_lanes.h) does eight.
+// room and all sixteen are taken, as copy_pair_lanes (big5_lanes.h) does eight. The loop is
+// built for AVX2 here rather than shared with the others (lane_loops.h): shared, the Big5
+// routines measured 15 to 20% slower.
 template <class Pairs>
 KIROS_AVX2 std::size_t copy_pair_lanes(std::span<const std::uint8_t> text, std::size_t i,
                                        writer& out, std::int16_t base) {

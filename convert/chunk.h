@@ -3,6 +3,7 @@
 #pragma once
 
 #include "avx2_lanes.h"
+#include "lane_loops.h"
 #include "lanes.h"
 #include "routines.h"
 #include "writer.h"
@@ -30,30 +31,24 @@ inline std::uint8_t byte_at(std::span<const std::uint8_t> text, std::size_t i) {
 }
 
 #if defined(__SSE2__)
-// Stores sixteen bytes at a time from position i while there is room for them: `stops` marks
-// the bytes of the sixteen that the caller has to look at itself, `map` gives what is stored
-// for them. With `pairs` a stop is taken at the beginning of its pair. Gives the position of
-// the first stop, or where fewer than sixteen bytes or less room remain.
-template <bool pairs, class Stops, class Map>
-std::size_t copy_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out, Stops stops,
-                       Map map) {
-    while (i + lane_bytes <= text.size()) {
-        std::uint8_t* to = out.reserve(lane_bytes);
-        if (to == nullptr)
-            break;
-        lanes16 v = load16(text.data() + i);
-        unsigned marked = stops(v);
-        store16(to, map(v));
-        if (marked != 0) {
-            std::size_t taken = pairs ? first_lane(marked) & ~std::size_t{1} : first_lane(marked);
-            out.advance(taken);
-            return i + taken;
-        }
-        out.advance(lane_bytes);
-        i += lane_bytes;
+// Sixteen bytes of a fold routine's plain stretch (below 0x80, tilde excepted), and of an unfold
+// routine's ASCII state (up to a tilde).
+struct plain_lanes16 {
+    static constexpr std::size_t width = lane_bytes;
+    static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        lanes16 v = load16(from);
+        store16(to, v);
+        return bytes_with_bit7(v) | bytes_equal(v, '~');
     }
-    return i;
-}
+};
+struct tilde_lanes16 {
+    static constexpr std::size_t width = lane_bytes;
+    static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        lanes16 v = load16(from);
+        store16(to, v);
+        return bytes_equal(v, '~');
+    }
+};
 #endif
 
 // Copies the bytes from position i that a fold routine passes through unchanged without a
@@ -63,13 +58,11 @@ template <lanes_path way>
 std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
     if constexpr (way == lanes_path::sse2)
-        i = copy_lanes<false>(
-            text, i, out, [](lanes16 v) { return bytes_with_bit7(v) | bytes_equal(v, '~'); },
-            [](lanes16 v) { return v; });
+        i = copy_lanes<false, plain_lanes16>(text, i, out);
 #endif
 #if defined(KIROS_AVX2)
     if constexpr (way == lanes_path::avx2)
-        i = avx2::copy_lanes<false, avx2::plain_bytes>(text, i, out);
+        i = copy_lanes<false, avx2::plain_lanes>(text, i, out);
 #endif
     for (; i < text.size() && text[i] < 0x80 && text[i] != '~'; ++i)
         out.put(text[i]);
@@ -82,13 +75,11 @@ template <lanes_path way>
 std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
     if constexpr (way == lanes_path::sse2)
-        i = copy_lanes<false>(
-            text, i, out, [](lanes16 v) { return bytes_equal(v, '~'); },
-            [](lanes16 v) { return v; });
+        i = copy_lanes<false, tilde_lanes16>(text, i, out);
 #endif
 #if defined(KIROS_AVX2)
     if constexpr (way == lanes_path::avx2)
-        i = avx2::copy_lanes<false, avx2::up_to_tilde>(text, i, out);
+        i = copy_lanes<false, avx2::tilde_lanes>(text, i, out);
 #endif
     for (; i < text.size() && text[i] != '~'; ++i)
         out.put(text[i]);
