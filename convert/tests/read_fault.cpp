@@ -23,12 +23,12 @@ struct fault {
 fault& armed() {
     static fault f = [] {
         fault set;
-        const char* spec = std::getenv("KIROS_READ_FAULT");
+        const char* setting = std::getenv("KIROS_READ_FAULT");
         unsigned long bytes = 0;
         int path_at = 0;
         struct stat st {};
-        if (spec != nullptr && std::sscanf(spec, "%lu %n", &bytes, &path_at) == 1 &&
-            stat(spec + path_at, &st) == 0) {
+        if (setting != nullptr && std::sscanf(setting, "%lu %n", &bytes, &path_at) == 1 &&
+            stat(setting + path_at, &st) == 0) {
             set = {true, st.st_dev, st.st_ino, bytes};
         }
         return set;

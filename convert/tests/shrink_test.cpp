@@ -104,8 +104,7 @@ TEST(ShrinkingInput, ConvertsWhatTheFileStillHolds) {
     const std::string input = converttest::random_text(rng, shape);
     TempDir dir;
     // Inside the first block (later pages fault), in its last page before the block ends (reads
-    // as zeros, no fault), inside a
-    // later block, at a page boundary, and nothing left.
+    // as zeros, no fault), inside a later block, at a page boundary, and nothing left.
     for (std::size_t size : {std::size_t{300001}, (std::size_t{1} << 20) - 4000,
                              (std::size_t{4} << 20) + 3, std::size_t{2} << 20, std::size_t{0}}) {
         for (unsigned threads : {1u, 4u}) {
