@@ -7,6 +7,7 @@
 // missing, the functions take nothing and the routines go pair by pair.
 #pragma once
 
+#include "avx2_lanes.h"
 #include "big5_planes.h"
 #include "chunk.h"
 #include "lanes.h"
@@ -109,9 +110,18 @@ inline std::size_t unfold_pairs(const std::uint8_t*, std::uint8_t*, std::int16_t
 // Stores the pairs of the plane from `base` at position i eight at a time with `pairs`
 // (fold_pairs or unfold_pairs) while there is room and all eight are taken; gives the position
 // reached, past the pairs taken of the last eight.
-template <class Pairs>
+template <lanes_path way, class Pairs>
 std::size_t copy_pair_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out,
                             std::int16_t base, Pairs pairs) {
+#if defined(KIROS_AVX2)
+    if constexpr (way == lanes_path::avx2) {
+        if (pairs == fold_pairs)
+            return avx2::copy_pair_lanes<avx2::big5_fold>(text, i, out, base);
+        return avx2::copy_pair_lanes<avx2::big5_unfold>(text, i, out, base);
+    }
+#endif
+    if constexpr (way != lanes_path::sse2)
+        return i;
     while (i + lane_bytes <= text.size()) {
         std::uint8_t* to = out.reserve(lane_bytes);
         if (to == nullptr)

@@ -24,6 +24,20 @@ constexpr bool is_big5_trail(std::uint8_t b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
 }
 
+// An index divided by 94 and by 157 without a division: a multiplication by the reciprocal,
+// exact for every index from 0 to 59970 and from 0 to 65535. A negative index (bytes no fold
+// wrote) is divided, truncating toward zero.
+constexpr int per_row(int index) {
+    return index >= 0 && index < 59971
+               ? static_cast<int>(static_cast<std::uint32_t>(index) * 44621u >> 22)
+               : index / pairs_per_row;
+}
+constexpr int per_lead(int index) {
+    return index >= 0 && index < 65536
+               ? static_cast<int>(static_cast<std::uint32_t>(index) * 53431u >> 23)
+               : index / trails_per_lead;
+}
+
 // The pair routines work on byte values 0 to 255 held in signed 16-bit integers and replace
 // them in place; callers keep the low 8 bits of each result. For such values every step fits in
 // 16 bits. The way back is also given bytes that no fold wrote (a run cut short, a damaged
@@ -32,14 +46,16 @@ constexpr bool is_big5_trail(std::uint8_t b) {
 constexpr void big5_to_plane(std::int16_t& lead, std::int16_t& trail, std::int16_t base) {
     int t = (trail & 0x80) == 0 ? trail - 0x40 : trail - 0x62;
     int index = (lead - base) * trails_per_lead + t;
-    lead = static_cast<std::int16_t>(index / pairs_per_row + 0x21);
-    trail = static_cast<std::int16_t>(index % pairs_per_row + 0x21);
+    int row = per_row(index);
+    lead = static_cast<std::int16_t>(row + 0x21);
+    trail = static_cast<std::int16_t>(index - row * pairs_per_row + 0x21);
 }
 
 constexpr void plane_to_big5(std::int16_t& first, std::int16_t& second, std::int16_t base) {
     int index = (first - 0x21) * pairs_per_row + (second - 0x21);
-    int t = index % trails_per_lead;
-    first = static_cast<std::int16_t>(index / trails_per_lead + base);
+    int lead = per_lead(index);
+    int t = index - lead * trails_per_lead;
+    first = static_cast<std::int16_t>(lead + base);
     second = static_cast<std::int16_t>(t <= 62 ? t + 0x40 : t + 0x62);
 }
 

@@ -1,13 +1,17 @@
 // What the routines share: the chunk as bytes, an output area opened and closed under the
-// routine contract, and a writer that stores into an area.
+// routine contract, and the loops that copy plain stretches, on each way the routines go.
 #pragma once
 
+#include "avx2_lanes.h"
+#include "lane_loops.h"
 #include "lanes.h"
 #include "routines.h"
+#include "writer.h"
 
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 namespace convert {
 
@@ -21,89 +25,44 @@ area open_area(char* out, std::int16_t size);
 // Stores the NUL after the stored bytes and gives the drop count (at most 32767).
 std::int16_t close_area(area& out);
 
-// Stores into an area under its storing rule while a routine runs, and hands the count of
-// stored and dropped bytes back to the area when the routine is done. Being a local object of
-// the routine, its position stays in a register instead of being reloaded at every byte.
-class writer {
-  public:
-    explicit writer(area& to) : to_(to), at_(to.bytes + to.stored), end_(to.bytes + to.room) {}
-    ~writer() {
-        to_.stored = static_cast<std::size_t>(at_ - to_.bytes);
-        to_.dropped += dropped_;
-    }
-    writer(const writer&) = delete;
-    writer& operator=(const writer&) = delete;
-
-    void put(std::uint8_t b) {
-        if (at_ != end_)
-            *at_++ = b;
-        else
-            ++dropped_;
-    }
-    void put(std::uint8_t b, std::uint8_t c) {
-        if (end_ - at_ >= 2) {
-            at_[0] = b;
-            at_[1] = c;
-            at_ += 2;
-        } else {
-            put(b);
-            put(c);
-        }
-    }
-    // Where the next `n` bytes go when there is room for them all, for a routine to store them
-    // itself and then move on with advance(); nullptr when there is not. A routine may store
-    // all `n` and advance by fewer: the bytes after are written over by what comes next.
-    std::uint8_t* reserve(std::size_t n) {
-        return static_cast<std::size_t>(end_ - at_) >= n ? at_ : nullptr;
-    }
-    void advance(std::size_t n) { at_ += n; }
-
-  private:
-    area& to_;
-    std::uint8_t* at_;
-    std::uint8_t* end_;
-    std::size_t dropped_ = 0;
-};
-
 // The byte at position i of a stretch, or the NUL that ends it.
 inline std::uint8_t byte_at(std::span<const std::uint8_t> text, std::size_t i) {
     return i < text.size() ? text[i] : 0;
 }
 
 #if defined(__SSE2__)
-// Stores sixteen bytes at a time from position i while there is room for them: `stops` marks
-// the bytes of the sixteen that the caller has to look at itself, `map` gives what is stored
-// for them. With `pairs` a stop is taken at the beginning of its pair. Gives the position of
-// the first stop, or where fewer than sixteen bytes or less room remain.
-template <bool pairs, class Stops, class Map>
-std::size_t copy_lanes(std::span<const std::uint8_t> text, std::size_t i, writer& out, Stops stops,
-                       Map map) {
-    while (i + lane_bytes <= text.size()) {
-        std::uint8_t* to = out.reserve(lane_bytes);
-        if (to == nullptr)
-            break;
-        lanes16 v = load16(text.data() + i);
-        unsigned marked = stops(v);
-        store16(to, map(v));
-        if (marked != 0) {
-            std::size_t taken = pairs ? first_lane(marked) & ~std::size_t{1} : first_lane(marked);
-            out.advance(taken);
-            return i + taken;
-        }
-        out.advance(lane_bytes);
-        i += lane_bytes;
+// Sixteen bytes of a fold routine's plain stretch (below 0x80, tilde excepted), and of an unfold
+// routine's ASCII state (up to a tilde).
+struct plain_lanes16 {
+    static constexpr std::size_t width = lane_bytes;
+    static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        lanes16 v = load16(from);
+        store16(to, v);
+        return bytes_with_bit7(v) | bytes_equal(v, '~');
     }
-    return i;
-}
+};
+struct tilde_lanes16 {
+    static constexpr std::size_t width = lane_bytes;
+    static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        lanes16 v = load16(from);
+        store16(to, v);
+        return bytes_equal(v, '~');
+    }
+};
 #endif
 
 // Copies the bytes from position i that a fold routine passes through unchanged without a
-// second look (below 0x80, tilde excepted); gives the position of the first other byte.
-inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+// second look (below 0x80, tilde excepted); gives the position of the first other byte. On the
+// SSE2 and AVX2 ways, sixteen or thirty-two bytes go at once.
+template <lanes_path way>
+std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
-    i = copy_lanes<false>(
-        text, i, out, [](lanes16 v) { return bytes_with_bit7(v) | bytes_equal(v, '~'); },
-        [](lanes16 v) { return v; });
+    if constexpr (way == lanes_path::sse2)
+        i = copy_lanes<false, plain_lanes16>(text, i, out);
+#endif
+#if defined(KIROS_AVX2)
+    if constexpr (way == lanes_path::avx2)
+        i = copy_lanes<false, avx2::plain_lanes>(text, i, out);
 #endif
     for (; i < text.size() && text[i] < 0x80 && text[i] != '~'; ++i)
         out.put(text[i]);
@@ -112,14 +71,48 @@ inline std::size_t copy_plain(std::span<const std::uint8_t> text, std::size_t i,
 
 // Copies the bytes from position i up to the next tilde, as the ASCII state of an unfold
 // routine does; gives the position of that tilde, or the end.
-inline std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
+template <lanes_path way>
+std::size_t copy_to_tilde(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
 #if defined(__SSE2__)
-    i = copy_lanes<false>(
-        text, i, out, [](lanes16 v) { return bytes_equal(v, '~'); }, [](lanes16 v) { return v; });
+    if constexpr (way == lanes_path::sse2)
+        i = copy_lanes<false, tilde_lanes16>(text, i, out);
+#endif
+#if defined(KIROS_AVX2)
+    if constexpr (way == lanes_path::avx2)
+        i = copy_lanes<false, avx2::tilde_lanes>(text, i, out);
 #endif
     for (; i < text.size() && text[i] != '~'; ++i)
         out.put(text[i]);
     return i;
+}
+
+} // namespace convert
+
+namespace convert {
+
+#if defined(KIROS_AVX2)
+// The routine built for AVX2 as a whole, everything it calls drawn into it: its lanes then stay
+// in the routine's own loop, and the writer's position in a register.
+template <class Convert> KIROS_AVX2 __attribute__((flatten)) void convert_avx2(Convert& convert) {
+    convert(std::integral_constant<lanes_path, lanes_path::avx2>{});
+}
+#endif
+
+// Calls `convert(way)` with the way selected, a constant the call is built for each time.
+template <class Convert> void on_selected_way(Convert&& convert) {
+    switch (selected_lanes_path()) {
+    case lanes_path::plain:
+        convert(std::integral_constant<lanes_path, lanes_path::plain>{});
+        break;
+    case lanes_path::sse2:
+        convert(std::integral_constant<lanes_path, lanes_path::sse2>{});
+        break;
+    case lanes_path::avx2:
+#if defined(KIROS_AVX2)
+        convert_avx2(convert);
+#endif
+        break;
+    }
 }
 
 } // namespace convert

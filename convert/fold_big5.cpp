@@ -15,6 +15,7 @@ namespace {
 // Writes the characters of a run from position i, which begins one, each after the escape of
 // its plane when the plane changes; gives the position after the last. The characters of one
 // plane go up to eight at a time.
+template <lanes_path way>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     run_mode plane = run_mode::ascii;
     for (;;) {
@@ -29,7 +30,7 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
         }
         // Eight at a time while all eight are of the plane; at least the character at i is.
         std::size_t from = i;
-        i = copy_pair_lanes(text, i, out, base, fold_pairs);
+        i = copy_pair_lanes<way>(text, i, out, base, fold_pairs);
         if (i != from)
             continue;
         std::int16_t first = b, second = c;
@@ -39,15 +40,13 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
     }
 }
 
-} // namespace
-
-void fold_big5_text(std::span<const std::uint8_t> text, area& to) {
+template <lanes_path way> void fold(std::span<const std::uint8_t> text, area& to) {
     writer out(to);
     std::size_t i = 0;
-    while ((i = copy_plain(text, i, out)) < text.size()) {
+    while ((i = copy_plain<way>(text, i, out)) < text.size()) {
         std::uint8_t b = text[i];
         if (is_big5_lead(b) && is_big5_trail(byte_at(text, i + 1))) {
-            i = copy_run(text, i, out);
+            i = copy_run<way>(text, i, out);
             out.put('~', '}');
             continue;
         }
@@ -56,6 +55,12 @@ void fold_big5_text(std::span<const std::uint8_t> text, area& to) {
         out.put(b);
         ++i;
     }
+}
+
+} // namespace
+
+void fold_big5_text(std::span<const std::uint8_t> text, area& to) {
+    on_selected_way([&](auto way) { fold<way.value>(text, to); });
 }
 
 std::int16_t fold_big5(const char* chunk, char* out, std::int16_t size) {

@@ -19,18 +19,31 @@ constexpr bool is_gb_pair(std::uint8_t b, std::uint8_t c) {
     return is_gb_byte(b) && is_gb_byte(c) && !(b == 0xFE && c == 0xFD);
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes of a run: bytes of 0xA1 to 0xFE, no FE where a pair begins; they lose bit 7.
+struct run_lanes16 {
+    static constexpr std::size_t width = lane_bytes;
+    static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        lanes16 v = load16(from);
+        store16(to, clear_bit7(v));
+        return (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
+    }
+};
+#endif
+
 // Writes the characters of a run from position i, which begins one; gives the position after
-// the last. Sixteen bytes go at once up to the first that lies outside 0xA1 to 0xFE or is an FE
-// in a lead position; the byte-wise test then looks at what follows.
+// the last. Sixteen or thirty-two bytes go at once up to the first that lies outside 0xA1 to
+// 0xFE or is an FE in a lead position; the byte-wise test then looks at what follows.
+template <lanes_path way>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
     for (;;) {
+#if defined(KIROS_AVX2)
+        if constexpr (way == lanes_path::avx2)
+            i = copy_lanes<true, avx2::gb_run_lanes>(text, i, out);
+#endif
 #if defined(__SSE2__)
-        i = copy_lanes<true>(
-            text, i, out,
-            [](lanes16 v) {
-                return (~bytes_a1_fe(v) & all_lanes) | (bytes_equal(v, 0xFE) & even_lanes);
-            },
-            clear_bit7);
+        if constexpr (way == lanes_path::sse2)
+            i = copy_lanes<true, run_lanes16>(text, i, out);
 #endif
         std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
         if (!is_gb_pair(b, c))
@@ -40,16 +53,14 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
     }
 }
 
-} // namespace
-
-void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
+template <lanes_path way> void fold(std::span<const std::uint8_t> text, area& to) {
     writer out(to);
     std::size_t i = 0;
-    while ((i = copy_plain(text, i, out)) < text.size()) {
+    while ((i = copy_plain<way>(text, i, out)) < text.size()) {
         std::uint8_t b = text[i], c = byte_at(text, i + 1);
         if (is_gb_pair(b, c)) {
             out.put('~', '{');
-            i = copy_run(text, i, out);
+            i = copy_run<way>(text, i, out);
             out.put('~', '}');
             continue;
         }
@@ -62,6 +73,12 @@ void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
             ++i;
         }
     }
+}
+
+} // namespace
+
+void fold_gb_text(std::span<const std::uint8_t> text, area& to) {
+    on_selected_way([&](auto way) { fold<way.value>(text, to); });
 }
 
 std::int16_t fold_gb(const char* chunk, char* out, std::int16_t size) {

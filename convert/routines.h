@@ -17,6 +17,10 @@
 // Besides the chunk routines, each routine is offered on spans, the way the converter shell
 // drives it over large blocks: a fold routine on a stretch of text, an unfold routine on a stream
 // of lines fed in slices of any size.
+//
+// Each routine goes one of several ways, all giving the same bytes: byte by byte (plain), sixteen
+// bytes at a time (SSE2), or thirty-two (AVX2). The fastest way the processor offers is taken
+// unless another is selected.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +28,15 @@
 #include <span>
 
 namespace convert {
+
+enum class lanes_path : std::uint8_t { plain, sse2, avx2 };
+
+// The ways this build and this processor offer, plain first, the fastest last.
+std::span<const lanes_path> available_lanes_paths();
+lanes_path best_lanes_path();
+// The way the routines go from now on; false (and nothing changes) when it is not offered.
+bool select_lanes_path(lanes_path path);
+lanes_path selected_lanes_path();
 
 // An output area: where bytes go, how many may be stored there, and how many a routine stored
 // and how many it counted as dropped under the storing rule.

@@ -29,7 +29,7 @@ using unfold_step = std::size_t (*)(unfold_state& state, std::uint8_t b, std::ui
 using unfold_run = std::size_t (*)(std::span<const std::uint8_t> text, std::size_t i, run_mode mode,
                                    writer& out);
 
-template <bool lines, unfold_step step, unfold_run copy_run>
+template <bool lines, lanes_path way, unfold_step step, unfold_run copy_run>
 void unfold_feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& to) {
     writer out(to);
     std::size_t i = 0;
@@ -38,7 +38,7 @@ void unfold_feed(unfold_state& state, std::span<const std::uint8_t> bytes, area&
         i = step(state, state.first, bytes[0], out) - 1;
     }
     while (i < bytes.size()) {
-        i = state.mode == run_mode::ascii ? copy_to_tilde(bytes, i, out)
+        i = state.mode == run_mode::ascii ? copy_to_tilde<way>(bytes, i, out)
                                           : copy_run(bytes, i, state.mode, out);
         if (i == bytes.size())
             break;
@@ -62,12 +62,13 @@ template <unfold_step step> void unfold_end(unfold_state& state, area& to) {
     state = {};
 }
 
-// A chunk routine: the chunk as a stream of its own, ended at its NUL.
-template <unfold_step step, unfold_run copy_run>
-std::int16_t unfold_chunk(const char* chunk, char* out, std::int16_t size) {
+// A chunk routine: the chunk as a stream of its own, ended at its NUL; `feed` is unfold_feed
+// for chunks, on the way selected.
+template <unfold_step step, class Feed>
+std::int16_t unfold_chunk(const char* chunk, char* out, std::int16_t size, Feed&& feed) {
     area a = open_area(out, size);
     unfold_state state;
-    unfold_feed<false, step, copy_run>(state, chunk_bytes(chunk), a);
+    feed(state, chunk_bytes(chunk), a);
     unfold_end<step>(state, a);
     return close_area(a);
 }

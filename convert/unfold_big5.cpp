@@ -71,12 +71,12 @@ std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& ou
 // Writes the pairs of a run of `plane` from position i up to a pair that needs a second look
 // (one that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for
 // its partner; gives the position reached. Pairs go up to eight at a time.
-template <bool lines>
+template <bool lines, lanes_path way>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode plane,
                      writer& out) {
     std::int16_t base = plane == run_mode::plane1 ? plane1_base : plane2_base;
     for (;;) {
-        i = copy_pair_lanes(text, i, out, base, unfold_pairs);
+        i = copy_pair_lanes<way>(text, i, out, base, unfold_pairs);
         if (i + 1 >= text.size())
             return i;
         std::uint8_t b = text[i], c = text[i + 1];
@@ -87,10 +87,18 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
     }
 }
 
+// unfold_feed on the way selected: over a stream of lines, or over a chunk.
+template <bool lines>
+void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
+    on_selected_way([&](auto way) {
+        unfold_feed<lines, way.value, step<lines>, copy_run<lines, way.value>>(state, bytes, out);
+    });
+}
+
 } // namespace
 
 void unfold_big5_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
-    unfold_feed<true, step<true>, copy_run<true>>(state, bytes, out);
+    feed<true>(state, bytes, out);
 }
 
 void unfold_big5_end(unfold_state& state, area& out) {
@@ -98,7 +106,7 @@ void unfold_big5_end(unfold_state& state, area& out) {
 }
 
 std::int16_t unfold_big5(const char* chunk, char* out, std::int16_t size) {
-    return unfold_chunk<step<false>, copy_run<false>>(chunk, out, size);
+    return unfold_chunk<step<false>>(chunk, out, size, feed<false>);
 }
 
 } // namespace convert

@@ -47,22 +47,36 @@ std::size_t step(unfold_state& state, std::uint8_t b, std::uint8_t c, writer& ou
     return 2;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes of a run: pairs up to a tilde (or, in a stream of lines, a chunk's end); they
+// get bit 7.
+template <bool lines> struct run_lanes16 {
+    static constexpr std::size_t width = lane_bytes;
+    static std::uint32_t copy(const std::uint8_t* from, std::uint8_t* to) {
+        lanes16 v = load16(from);
+        store16(to, set_bit7(v));
+        unsigned stops = bytes_equal(v, '~');
+        if (lines)
+            stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
+        return stops;
+    }
+};
+#endif
+
 // Writes the characters of a run from position i up to a pair that needs a second look (one
 // that begins with a tilde, or holds a chunk end), or up to the last byte, which waits for its
-// partner; gives the position reached. Sixteen bytes go at once up to the first such byte.
-template <bool lines>
+// partner; gives the position reached. Sixteen or thirty-two bytes go at once up to the first
+// such byte.
+template <bool lines, lanes_path way>
 std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode, writer& out) {
     for (;;) {
+#if defined(KIROS_AVX2)
+        if constexpr (way == lanes_path::avx2)
+            i = copy_lanes<true, avx2::hz_run_lanes<lines>>(text, i, out);
+#endif
 #if defined(__SSE2__)
-        i = copy_lanes<true>(
-            text, i, out,
-            [](lanes16 v) {
-                unsigned stops = bytes_equal(v, '~');
-                if (lines)
-                    stops |= bytes_equal(v, '\n') | bytes_equal(v, 0);
-                return stops;
-            },
-            set_bit7);
+        if constexpr (way == lanes_path::sse2)
+            i = copy_lanes<true, run_lanes16<lines>>(text, i, out);
 #endif
         if (i + 1 >= text.size())
             return i;
@@ -74,10 +88,18 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
     }
 }
 
+// unfold_feed on the way selected: over a stream of lines, or over a chunk.
+template <bool lines>
+void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
+    on_selected_way([&](auto way) {
+        unfold_feed<lines, way.value, step<lines>, copy_run<lines, way.value>>(state, bytes, out);
+    });
+}
+
 } // namespace
 
 void unfold_hz_stream(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
-    unfold_feed<true, step<true>, copy_run<true>>(state, bytes, out);
+    feed<true>(state, bytes, out);
 }
 
 void unfold_hz_end(unfold_state& state, area& out) {
@@ -85,7 +107,7 @@ void unfold_hz_end(unfold_state& state, area& out) {
 }
 
 std::int16_t unfold_hz(const char* chunk, char* out, std::int16_t size) {
-    return unfold_chunk<step<false>, copy_run<false>>(chunk, out, size);
+    return unfold_chunk<step<false>>(chunk, out, size, feed<false>);
 }
 
 } // namespace convert

@@ -1,6 +1,6 @@
-// Fuzz target: the four converter programs on inputs larger than the blocks they read and
-// convert at once (a quarter MiB, converted by several threads), so that the input is cut
-// inside whatever the fuzzer chose.
+// Fuzz target: the four converter programs on inputs larger than the blocks they map and
+// convert at once (1 MiB, converted by several threads), so that the input is cut inside
+// whatever the fuzzer chose.
 // Input: a byte that picks the program (bits 0-1) and the slicing of the unfold routines'
 // check, a byte that moves the block ends, then a piece of text; the input file is the piece
 // repeated up to past the first block end.
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t past_a_block = (size_t{1} << 18) + 4096;
+constexpr size_t past_a_block = (size_t{1} << 20) + 4096;
 
 } // namespace
 

@@ -30,24 +30,31 @@ inline model::Bytes read_bytes(const std::string& path) {
     return bytes;
 }
 
-// Runs `program INPUT OUTPUT` on `input`; checks that it ends well and gives what it wrote. Its
-// banner goes nowhere.
+// Runs `program INPUT > OUTPUT` on `input`; checks that it ends well and gives what it wrote. Its
+// banner goes nowhere. Standard output goes to the file rather than a named output, which is
+// synced to disk before it replaces the old one: that would cost each run milliseconds.
 inline model::Bytes run_program(const convert::converter& program, std::span<const uint8_t> input,
                                 const char* name) {
     const std::string in_path = work_dir() + "/" + name + ".in";
     const std::string out_path = work_dir() + "/" + name + ".out";
     write_bytes(in_path, input);
     std::string arg0 = program.name;
-    char* argv[] = {arg0.data(), const_cast<char*>(in_path.c_str()),
-                    const_cast<char*>(out_path.c_str()), nullptr};
+    char* argv[] = {arg0.data(), const_cast<char*>(in_path.c_str()), nullptr};
+    std::fflush(stdout);
     std::fflush(stderr);
-    const int saved = dup(2);
+    const int saved_out = dup(1);
+    const int saved_err = dup(2);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = open("/dev/null", O_WRONLY);
+    dup2(out, 1);
     dup2(null, 2);
+    close(out);
     close(null);
-    const int status = convert::run_converter(program, 3, argv);
-    dup2(saved, 2);
-    close(saved);
+    const int status = convert::run_converter(program, 2, argv);
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    close(saved_out);
+    close(saved_err);
     FUZZ_CHECK(status == convert::exit_ok);
     return read_bytes(out_path);
 }

@@ -1,7 +1,7 @@
 // The four converters run as a user runs them: command lines, files and standard streams,
 // messages and exit statuses, and what they make of NULs, long lines and files of any size.
+#include "program_model.h"
 #include "random_text.h"
-#include "reference.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -18,11 +18,9 @@ using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
 
-const char* const programs[] = {"tradfold", "tradunfold", "simpfold", "simpunfold"};
-
-std::string banner(const std::string& program) {
-    return program + " (C) 2026 Kiros Authors.\n";
-}
+using converttest::banner;
+using converttest::converted;
+using converttest::programs;
 
 std::string golden(const std::string& name) {
     return read_file(std::string(CONVERT_TEST_DIR) + "/golden/" + name);
@@ -155,6 +153,7 @@ TEST(Programs, AFailedWriteEndsWith255) {
     for (const char* program : programs) {
         auto r = run_program(program, {"/dev/stdin", "/dev/full"}, with_input(gb_line));
         EXPECT_EQ(r.status, 255) << program;
+        EXPECT_EQ(r.err, banner(program) + "Can't write output file /dev/full\n");
     }
 }
 
@@ -165,7 +164,7 @@ TEST(Programs, AnInputThatCannotBeReadEndsWith1) {
     for (const char* program : programs) {
         auto r = run_program(program, {}, from_directory);
         EXPECT_EQ(r.status, 1) << program;
-        EXPECT_EQ(r.err, banner(program));
+        EXPECT_EQ(r.err, banner(program) + "Can't read input file standard input\n");
     }
 }
 
@@ -242,21 +241,15 @@ std::vector<std::string> random_files() {
 }
 
 TEST(Programs, AgreeWithTheModelOnRandomFiles) {
-    for (const std::string& input : random_files()) {
-        using namespace converttest;
-        EXPECT_TRUE(run_program("tradfold", {}, with_input(input)).out ==
-                    model_fold_program(model_fold_big5, input));
-        EXPECT_TRUE(run_program("tradunfold", {}, with_input(input)).out ==
-                    model_unfold_program(model_unfold_big5, input));
-        EXPECT_TRUE(run_program("simpfold", {}, with_input(input)).out ==
-                    model_fold_program(model_fold_gb, input));
-        EXPECT_TRUE(run_program("simpunfold", {}, with_input(input)).out ==
-                    model_unfold_program(model_unfold_hz, input));
-    }
+    for (const std::string& input : random_files())
+        for (const char* program : programs)
+            EXPECT_TRUE(run_program(program, {}, with_input(input)).out ==
+                        converted(program, input))
+                << program;
 }
 
-// A named file is read ahead in blocks of 1 MiB while the blocks before are converted and
-// written: a file of many blocks, and one of exactly three, come out as from standard input.
+// A named file is converted in blocks of 1 MiB side by side: a file of many blocks, and one of
+// exactly three, come out as the model says.
 TEST(Programs, FilesOfManyBlocksAgreeWithTheModel) {
     using namespace converttest;
     TempDir dir;
@@ -267,27 +260,24 @@ TEST(Programs, FilesOfManyBlocksAgreeWithTheModel) {
         std::string input = random_text(rng, shape);
         input.resize(length, 'x');
         write_file(dir.file("in"), input);
-        const std::pair<const char*, std::string> expected[] = {
-            {"tradfold", model_fold_program(model_fold_big5, input)},
-            {"tradunfold", model_unfold_program(model_unfold_big5, input)},
-            {"simpfold", model_fold_program(model_fold_gb, input)},
-            {"simpunfold", model_unfold_program(model_unfold_hz, input)},
-        };
-        for (const auto& [program, out] : expected) {
+        for (const char* program : programs) {
+            const std::string out = converted(program, input);
             ASSERT_EQ(run_program(program, {dir.file("in"), dir.file("out")}).status, 0);
             EXPECT_TRUE(read_file(dir.file("out")) == out) << program << " " << length;
         }
     }
 }
 
-// The programs read a named file in blocks of 256 KiB and convert the blocks side by side: a
-// fold block is cut after its last whole chunk, an unfold block after its last line feed when at
-// most 16 KiB of the line follow (a longer end goes on in the next block, converted after it).
-// Each case puts a line feed, a tilde, an escape or a character across the end of a block, or a
-// line end just inside or past that 16 KiB, at every offset around it.
+// The programs map a named file and convert it in blocks of 1 MiB side by side: a fold block is
+// cut after its last whole chunk, an unfold block after its last line feed (a line longer than a
+// block goes on in the next block, converted after it). The file's last block hands what follows
+// its cut to the reads that follow the mapping when that is at most 16 KiB (an unfold block
+// otherwise takes it all). Each case puts a line feed, a tilde, an escape or a character across
+// the end of a block at every offset around it, or the file's last line end just inside or past
+// those 16 KiB.
 TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
     using namespace converttest;
-    constexpr std::size_t block = 256 << 10;
+    constexpr std::size_t block = 1 << 20;
     constexpr std::size_t carry = 16 << 10;
     TempDir dir;
     random_source rng{23};
@@ -305,32 +295,55 @@ TEST(Programs, BlockEdgesInNamedFilesAgreeWithTheModel) {
             input.replace(2 * block - offset, probe.size(), probe);
             inputs.push_back(input);
         }
-    // Lines ending so that carry - 1 to carry + 1 bytes of the next line end the block, in a
-    // run and outside one; and lines longer than a block, in a run and outside one.
+    // Files whose last line end has carry - 1 to carry + 1 bytes after it, in a run and outside
+    // one, after a line longer than a block.
     for (std::size_t tail : {carry - 1, carry, carry + 1})
         for (const char* fill : {"a", "~{0!", "\xB0\xA1", "~>&\""}) {
             std::string input;
-            while (input.size() < block - tail - 1)
-                input += fill;
-            input.resize(block - tail - 1);
-            input += '\n';
             while (input.size() < 2 * block + 100)
                 input += fill;
-            input += "\nend\n";
+            input.resize(2 * block + 100);
+            input += '\n';
+            const std::size_t line_end = input.size();
+            while (input.size() < line_end + tail)
+                input += fill;
+            input.resize(line_end + tail);
             inputs.push_back(input);
         }
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         const std::string& input = inputs[k];
         write_file(dir.file("in"), input);
-        const std::pair<const char*, std::string> expected[] = {
-            {"tradfold", model_fold_program(model_fold_big5, input)},
-            {"tradunfold", model_unfold_program(model_unfold_big5, input)},
-            {"simpfold", model_fold_program(model_fold_gb, input)},
-            {"simpunfold", model_unfold_program(model_unfold_hz, input)},
-        };
-        for (const auto& [program, out] : expected) {
+        for (const char* program : programs) {
+            const std::string out = converted(program, input);
             ASSERT_EQ(run_program(program, {dir.file("in"), dir.file("out")}).status, 0);
             EXPECT_TRUE(read_file(dir.file("out")) == out) << program << " case " << k;
+        }
+    }
+}
+
+// Standard input on a regular file is converted from where it stands, and left at its end for
+// whatever reads it next, small or large (a large one is mapped).
+TEST(Programs, StandardInputIsReadFromWhereItStandsToItsEnd) {
+    TempDir dir;
+    converttest::random_source rng{29};
+    for (std::size_t length : {std::size_t{1000}, std::size_t{3} << 20}) {
+        converttest::text_shape shape;
+        shape.length = length;
+        const std::string input = converttest::random_text(rng, shape);
+        write_file(dir.file("in"), input);
+        RunOptions in_dir;
+        in_dir.cwd = dir.path();
+        for (const char* program : programs) {
+            auto r = run_program("/bin/bash",
+                                 {"-c",
+                                  "{ dd bs=1 count=100 of=/dev/null 2>/dev/null; \"$0\" > out; "
+                                  "cat > rest; } < in",
+                                  testsupport::bin_path(program)},
+                                 in_dir);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(read_file(dir.file("out")) == converted(program, input.substr(100)))
+                << program << " " << length;
+            EXPECT_EQ(read_file(dir.file("rest")), "") << program << " " << length;
         }
     }
 }

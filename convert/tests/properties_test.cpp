@@ -69,6 +69,32 @@ TEST(PairRoutines, BytesThatNoFoldWritesFollowTheSameArithmetic) {
     }
 }
 
+// The pair routines divide without a division: over every pair of byte values they give what
+// the division and the remainder of the form's definition give.
+TEST(PairRoutines, AgreeWithDivisionForEveryPairOfBytes) {
+    for (int base : {0xA1, 0xC9}) {
+        for (int b = 0; b < 256; ++b) {
+            for (int c = 0; c < 256; ++c) {
+                int t = (c & 0x80) == 0 ? c - 0x40 : c - 0x62;
+                int index = (b - base) * 157 + t;
+                std::int16_t first = static_cast<std::int16_t>(b);
+                std::int16_t second = static_cast<std::int16_t>(c);
+                convert::big5_to_plane(first, second, static_cast<std::int16_t>(base));
+                ASSERT_EQ(first, index / 94 + 0x21) << b << " " << c;
+                ASSERT_EQ(second, index % 94 + 0x21) << b << " " << c;
+
+                index = (b - 0x21) * 94 + (c - 0x21);
+                int r = index % 157;
+                first = static_cast<std::int16_t>(b);
+                second = static_cast<std::int16_t>(c);
+                convert::plane_to_big5(first, second, static_cast<std::int16_t>(base));
+                ASSERT_EQ(first, index / 157 + base) << b << " " << c;
+                ASSERT_EQ(second, r <= 62 ? r + 0x40 : r + 0x62) << b << " " << c;
+            }
+        }
+    }
+}
+
 // A stream through an unfold routine, fed in slices cut at the given lengths (cycled).
 std::string unfold_stream(void (*stream)(convert::unfold_state&, std::span<const std::uint8_t>,
                                          convert::area&),
@@ -264,6 +290,39 @@ TEST(Streams, UnfoldingInSlicesIsUnfoldingLineByLine) {
                   show(converttest::model_unfold_program(converttest::model_unfold_big5, input)));
         ASSERT_EQ(show(unfold_hz_stream(input, slices)),
                   show(converttest::model_unfold_program(converttest::model_unfold_hz, input)));
+    }
+}
+
+// The routines go sixteen or thirty-two bytes at a time and then byte by byte: every kind of
+// byte that stops a stretch or a run, put at every offset of the first lanes, in plain text and
+// inside runs of each form.
+TEST(Streams, StopsAtEveryLaneOffsetAgreeWithTheModel) {
+    const std::string fills[] = {"a", "\xB0\xA1", "\xA4\x40", "\xC9\x40", "~{0!", "~>&\"", "~<!!"};
+    const std::string stops[] = {
+        "\xFE\xFD", "\xFE\xFE", "~",  "\xB0", "\n", std::string("\0", 1), "~}",   "~~", "\xC9\x40",
+        "\xA4\x7E", "\x80",     "~>", "~<",   "~{", "\x7E\x7E",           "!\xFF"};
+    for (const std::string& fill : fills) {
+        for (const std::string& stop : stops) {
+            for (std::size_t offset = 0; offset < 72; ++offset) {
+                std::string input;
+                while (input.size() < offset)
+                    input += fill;
+                input.resize(offset);
+                input += stop;
+                while (input.size() < offset + 48)
+                    input += fill;
+                SCOPED_TRACE(show(input));
+                using namespace converttest;
+                ASSERT_EQ(show(fold_text(convert::fold_gb_text, input)),
+                          show(model_fold_program(model_fold_gb, input)));
+                ASSERT_EQ(show(fold_text(convert::fold_big5_text, input)),
+                          show(model_fold_program(model_fold_big5, input)));
+                ASSERT_EQ(show(unfold_hz_stream(input)),
+                          show(model_unfold_program(model_unfold_hz, input)));
+                ASSERT_EQ(show(unfold_big5_stream(input)),
+                          show(model_unfold_program(model_unfold_big5, input)));
+            }
+        }
     }
 }
 
