@@ -9,7 +9,7 @@
 //   KIROS_BENCH_OLD names a folder with another build of the four programs, timed beside.
 //
 // A program is timed twice: with the output file named on its command line (`simpfold in out`,
-// which writes a new file and renames it over the name once it is safely on disk) and with its
+// which writes a new file and renames it over the name once it is written) and with its
 // standard output on the file (`simpfold in > out`, written in place, as `cat in > out`).
 // Run it under `taskset -c 0,1` for two cores; under `taskset -c 0` a program converts on one
 // thread.

@@ -55,9 +55,11 @@ int open_input(const char* name) {
     return fd;
 }
 
-// Opening the input itself for writing would truncate it before it is read.
+// Opening the input itself for writing would truncate it before it is read. The new file is not
+// synced before it takes the old one's place: a failed run leaves the old file, and an archive of
+// any size is not held up by the disk.
 bool open_output(streams& files, const char* name) {
-    if (host::same_file(files.in_fd, name) || !files.out_file.open(name))
+    if (host::same_file(files.in_fd, name) || !files.out_file.open(name, host::Sync::no))
         return false;
     files.out_fd = fileno(files.out_file.stream());
     files.out_name = name;

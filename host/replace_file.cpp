@@ -84,8 +84,9 @@ ReplacingFile::~ReplacingFile() {
     discard();
 }
 
-bool ReplacingFile::open(const std::string& name) {
+bool ReplacingFile::open(const std::string& name, Sync sync) {
     discard();
+    sync_ = sync;
     struct stat st {};
     bool exists = false;
     // A device, a FIFO or a folder is written directly. The kernel is asked first: a link of
@@ -146,7 +147,8 @@ bool ReplacingFile::commit() {
             errno = saved;
         return flushed && closed;
     }
-    bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
+    bool ok = std::fflush(stream) == 0 && !std::ferror(stream) &&
+              (sync_ == Sync::no || fsync(fileno(stream)) == 0);
     int saved = errno;
     if (std::fclose(stream) != 0 && ok) {
         ok = false;
