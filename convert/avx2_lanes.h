@@ -97,33 +97,87 @@ KIROS_AVX2 inline __m256i in_range16(__m256i v, int from, int to) {
                             _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<short>(to + 1)), v));
 }
 
+// A vector the compiler cannot see into. Multiplied by it, the lanes are multiplied (one
+// instruction) rather than shifted and added (several); kept in a register or read from memory,
+// it is not built anew inside a loop.
+KIROS_AVX2 inline __m256i opaque(__m256i v) {
+    __asm__("" : "+x"(v));
+    return v;
+}
+
+// The constants of the pair arithmetic, made once. A fold's index is lead * 157 + trail - offset,
+// where offset = base * 157 + 0x40, and 0x22 more for a trail with bit 7 set; its row is
+// (index * 44621) >> 22 (index div 94 for an index below 2^14), and the pair (row + 0x21) |
+// (index - 94 * row + 0x21) << 8, which is 0x2121 + (index << 8) + row * (1 - 94 * 256) in 16
+// bits. An unfold's index is first * 94 + second - (0x21 * 94 + 0x21); its lead (index * 53431)
+// >> 23 (index div 157), its trail t = index - 157 * lead, plus 0x40 and 0x22 more from t = 63 on.
+struct pair_constants {
+    __m256i low_bytes, per_lead, high_trail, per_row, row_in_pair, first_pair, per_pair_row,
+        pair_offset, per_big5_lead, last_low_trail;
+};
+
+KIROS_AVX2 inline pair_constants make_pair_constants() {
+    pair_constants c;
+    c.low_bytes = opaque(_mm256_set1_epi16(0x00FF));
+    c.per_lead = opaque(_mm256_set1_epi16(trails_per_lead));
+    c.high_trail = opaque(_mm256_set1_epi16(0x22));
+    c.per_row = opaque(_mm256_set1_epi16(static_cast<short>(44621)));
+    c.row_in_pair = opaque(_mm256_set1_epi16(static_cast<short>(1 - pairs_per_row * 256)));
+    c.first_pair = opaque(_mm256_set1_epi16(0x2121));
+    c.per_pair_row = opaque(_mm256_set1_epi16(pairs_per_row));
+    c.pair_offset = opaque(_mm256_set1_epi16(0x21 * pairs_per_row + 0x21));
+    c.per_big5_lead = opaque(_mm256_set1_epi16(static_cast<short>(53431)));
+    c.last_low_trail = opaque(_mm256_set1_epi16(62));
+    return c;
+}
+
+// The fold's offset for the plane from `base`.
+KIROS_AVX2 inline __m256i fold_offset(std::int16_t base) {
+    return _mm256_set1_epi16(static_cast<short>(base * trails_per_lead + 0x40));
+}
+
+// The pairs of the plane whose fold_offset is `offset` that the Big5 characters in the sixteen
+// 16-bit lanes of `v` fold to, whatever the bytes.
+KIROS_AVX2 inline __m256i fold_pair_bytes(__m256i v, __m256i offset, const pair_constants& c) {
+    __m256i lead = _mm256_and_si256(v, c.low_bytes);
+    __m256i trail = _mm256_srli_epi16(v, 8);
+    offset = _mm256_add_epi16(offset, _mm256_and_si256(_mm256_srai_epi16(v, 15), c.high_trail));
+    __m256i index =
+        _mm256_sub_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lead, c.per_lead), trail), offset);
+    __m256i row = _mm256_srli_epi16(_mm256_mulhi_epu16(index, c.per_row), 6);
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(index, 8), c.first_pair),
+                            _mm256_mullo_epi16(row, c.row_in_pair));
+}
+
 KIROS_AVX2 inline std::size_t fold_pairs(const std::uint8_t* in, std::uint8_t* out,
                                          std::int16_t base) {
     __m256i v = load32(in);
     __m256i lead = _mm256_and_si256(v, _mm256_set1_epi16(0x00FF));
     __m256i trail = _mm256_srli_epi16(v, 8);
     int last_lead = base == plane1_base ? plane2_base - 1 : 0xFE;
-    __m256i high = _mm256_cmpgt_epi16(trail, _mm256_set1_epi16(0x7F));
     __m256i ok = _mm256_and_si256(
         in_range16(lead, base, last_lead),
         _mm256_or_si256(in_range16(trail, 0x40, 0x7E), in_range16(trail, 0xA1, 0xFE)));
-    std::size_t taken = leading_lanes(ok);
-    __m256i t = _mm256_sub_epi16(_mm256_sub_epi16(trail, _mm256_set1_epi16(0x40)),
-                                 _mm256_and_si256(high, _mm256_set1_epi16(0x22)));
-    __m256i index =
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(lead, _mm256_set1_epi16(base)),
-                                            _mm256_set1_epi16(trails_per_lead)),
-                         t);
-    // index div 94 for index below 2^14: (index * 44621) >> 22.
-    __m256i row = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(index, _mm256_set1_epi16(static_cast<short>(44621))), 6);
-    __m256i column =
-        _mm256_sub_epi16(index, _mm256_mullo_epi16(row, _mm256_set1_epi16(pairs_per_row)));
-    __m256i pair =
-        _mm256_or_si256(_mm256_add_epi16(row, _mm256_set1_epi16(0x21)),
-                        _mm256_slli_epi16(_mm256_add_epi16(column, _mm256_set1_epi16(0x21)), 8));
-    store32(out, pair);
-    return taken;
+    store32(out, fold_pair_bytes(v, fold_offset(base), make_pair_constants()));
+    return leading_lanes(ok);
+}
+
+// The Big5 characters that the pairs of the plane from `base` (in all lanes) in the sixteen
+// 16-bit lanes of `v` unfold to, whatever the bytes.
+KIROS_AVX2 inline __m256i unfold_pair_bytes(__m256i v, __m256i base, const pair_constants& c) {
+    __m256i first = _mm256_and_si256(v, c.low_bytes);
+    __m256i second = _mm256_srli_epi16(v, 8);
+    __m256i index = _mm256_sub_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(first, c.per_pair_row), second), c.pair_offset);
+    __m256i lead = _mm256_srli_epi16(_mm256_mulhi_epu16(index, c.per_big5_lead), 7);
+    __m256i t = _mm256_sub_epi16(index, _mm256_mullo_epi16(lead, c.per_lead));
+    __m256i trail =
+        _mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(0x40)),
+                         _mm256_and_si256(_mm256_cmpgt_epi16(t, c.last_low_trail), c.high_trail));
+    // Of a lead byte past 0xFF (a pair no fold writes) the low 8 bits are kept, as the callers
+    // of the pair routines keep them.
+    lead = _mm256_and_si256(_mm256_add_epi16(lead, base), c.low_bytes);
+    return _mm256_or_si256(lead, _mm256_slli_epi16(trail, 8));
 }
 
 KIROS_AVX2 inline std::size_t unfold_pairs(const std::uint8_t* in, std::uint8_t* out,
@@ -132,23 +186,8 @@ KIROS_AVX2 inline std::size_t unfold_pairs(const std::uint8_t* in, std::uint8_t*
     __m256i first = _mm256_and_si256(v, _mm256_set1_epi16(0x00FF));
     __m256i second = _mm256_srli_epi16(v, 8);
     __m256i ok = _mm256_and_si256(in_range16(first, 0x21, 0x7D), in_range16(second, 0x21, 0x7E));
-    std::size_t taken = leading_lanes(ok);
-    __m256i index =
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(first, _mm256_set1_epi16(0x21)),
-                                            _mm256_set1_epi16(pairs_per_row)),
-                         _mm256_sub_epi16(second, _mm256_set1_epi16(0x21)));
-    // index div 157: (index * 53431) >> 23.
-    __m256i lead = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(index, _mm256_set1_epi16(static_cast<short>(53431))), 7);
-    __m256i t =
-        _mm256_sub_epi16(index, _mm256_mullo_epi16(lead, _mm256_set1_epi16(trails_per_lead)));
-    __m256i trail = _mm256_add_epi16(
-        _mm256_add_epi16(t, _mm256_set1_epi16(0x40)),
-        _mm256_and_si256(_mm256_cmpgt_epi16(t, _mm256_set1_epi16(62)), _mm256_set1_epi16(0x22)));
-    lead = _mm256_and_si256(_mm256_add_epi16(lead, _mm256_set1_epi16(base)),
-                            _mm256_set1_epi16(0x00FF));
-    store32(out, _mm256_or_si256(lead, _mm256_slli_epi16(trail, 8)));
-    return taken;
+    store32(out, unfold_pair_bytes(v, _mm256_set1_epi16(base), make_pair_constants()));
+    return leading_lanes(ok);
 }
 
 struct big5_fold {

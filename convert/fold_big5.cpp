@@ -5,6 +5,7 @@
 // is copied in the ASCII state, a tilde doubled.
 #include "big5_lanes.h"
 #include "big5_planes.h"
+#include "big5_windows.h"
 #include "chunk.h"
 #include "routines.h"
 
@@ -12,12 +13,12 @@ namespace convert {
 
 namespace {
 
-// Writes the characters of a run from position i, which begins one, each after the escape of
-// its plane when the plane changes; gives the position after the last. The characters of one
-// plane go up to eight at a time.
+// Writes the characters of a run from position i, each after the escape of its plane when the
+// plane changes (`plane` is the run's plane so far: ascii when i begins the run); gives the
+// position after the last. The characters of one plane go up to eight at a time.
 template <lanes_path way>
-std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out) {
-    run_mode plane = run_mode::ascii;
+std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& out,
+                     run_mode plane) {
     for (;;) {
         std::uint8_t b = byte_at(text, i), c = byte_at(text, i + 1);
         if (!is_big5_lead(b) || !is_big5_trail(c))
@@ -43,10 +44,20 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
 template <lanes_path way> void fold(std::span<const std::uint8_t> text, area& to) {
     writer out(to);
     std::size_t i = 0;
+#if defined(KIROS_AVX2)
+    if constexpr (way == lanes_path::avx2) {
+        run_mode mode = run_mode::ascii;
+        i = avx2::fold_big5_windows(text, i, out, mode);
+        if (mode != run_mode::ascii) {
+            i = copy_run<way>(text, i, out, mode);
+            out.put('~', '}');
+        }
+    }
+#endif
     while ((i = copy_plain<way>(text, i, out)) < text.size()) {
         std::uint8_t b = text[i];
         if (is_big5_lead(b) && is_big5_trail(byte_at(text, i + 1))) {
-            i = copy_run<way>(text, i, out);
+            i = copy_run<way>(text, i, out, run_mode::ascii);
             out.put('~', '}');
             continue;
         }

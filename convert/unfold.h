@@ -29,7 +29,17 @@ using unfold_step = std::size_t (*)(unfold_state& state, std::uint8_t b, std::ui
 using unfold_run = std::size_t (*)(std::span<const std::uint8_t> text, std::size_t i, run_mode mode,
                                    writer& out);
 
-template <bool lines, lanes_path way, unfold_step step, unfold_run copy_run>
+// Goes on from position i in `mode` as far as it can at once (a routine's own way through long
+// stretches of any mix, or nothing); gives the position reached, `mode` the state there.
+using unfold_ahead = std::size_t (*)(std::span<const std::uint8_t> text, std::size_t i, writer& out,
+                                     run_mode& mode);
+
+inline std::size_t no_ahead(std::span<const std::uint8_t>, std::size_t i, writer&, run_mode&) {
+    return i;
+}
+
+template <bool lines, lanes_path way, unfold_step step, unfold_run copy_run,
+          unfold_ahead ahead = no_ahead>
 void unfold_feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& to) {
     writer out(to);
     std::size_t i = 0;
@@ -38,6 +48,7 @@ void unfold_feed(unfold_state& state, std::span<const std::uint8_t> bytes, area&
         i = step(state, state.first, bytes[0], out) - 1;
     }
     while (i < bytes.size()) {
+        i = ahead(bytes, i, out, state.mode);
         i = state.mode == run_mode::ascii ? copy_to_tilde<way>(bytes, i, out)
                                           : copy_run(bytes, i, state.mode, out);
         if (i == bytes.size())

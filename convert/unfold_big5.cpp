@@ -8,6 +8,7 @@
 // is paired with the chunk's NUL.
 #include "big5_lanes.h"
 #include "big5_planes.h"
+#include "big5_windows.h"
 #include "chunk.h"
 #include "routines.h"
 #include "unfold.h"
@@ -91,6 +92,13 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
 template <bool lines>
 void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
     on_selected_way([&](auto way) {
+#if defined(KIROS_AVX2)
+        if constexpr (way.value == lanes_path::avx2) {
+            unfold_feed<lines, way.value, step<lines>, copy_run<lines, way.value>,
+                        avx2::unfold_big5_windows>(state, bytes, out);
+            return;
+        }
+#endif
         unfold_feed<lines, way.value, step<lines>, copy_run<lines, way.value>>(state, bytes, out);
     });
 }
