@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #if defined(KIROS_AVX2)
@@ -37,6 +38,15 @@ KIROS_AVX2 inline std::uint32_t bytes_from(__m256i v, std::uint8_t from) {
 
 KIROS_AVX2 inline std::uint64_t both_halves(std::uint32_t low, std::uint32_t high) {
     return static_cast<std::uint64_t>(low) | static_cast<std::uint64_t>(high) << 32;
+}
+
+// Two bytes, stored as one 16-bit word.
+constexpr std::uint16_t two(char a, char b) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b)
+                                                                         << 8);
+}
+KIROS_AVX2 inline void store2(std::uint8_t* at, std::uint16_t bytes) {
+    std::memcpy(at, &bytes, 2);
 }
 
 constexpr std::size_t window = 64;
@@ -105,18 +115,21 @@ KIROS_AVX2 inline std::size_t fold_big5_windows(std::span<const std::uint8_t> te
                     stops == 0 ? window : static_cast<std::size_t>(__builtin_ctzll(stops));
                 store32(to, load32(at + from));
                 store32(to + lane_bytes, load32(at + from + lane_bytes));
-                out.advance(k - from);
+                std::size_t length = k - from;
                 from = k;
-                if (k == window)
+                if (k == window) {
+                    out.advance(length);
                     break;
+                }
                 if ((w.pairs >> k & 1) != 0) {
                     plane = (w.plane2 >> k & 1) != 0 ? 2 : 1;
-                    out.put('~', plane == 2 ? '<' : '>');
+                    store2(to + length, plane == 2 ? two('~', '<') : two('~', '>'));
+                    out.advance(length + 2);
                     continue;
                 }
-                if ((w.tildes >> k & 1) != 0)
-                    out.put('~');
-                out.put(at[k]);
+                // A tilde is doubled, any other byte copied; it is there already.
+                to[length + 1] = '~';
+                out.advance(length + 1 + (w.tildes >> k & 1));
                 ++from;
                 continue;
             }
@@ -128,17 +141,22 @@ KIROS_AVX2 inline std::size_t fold_big5_windows(std::span<const std::uint8_t> te
             __m256i offset = plane == 2 ? offset2 : offset1;
             store32(to, fold_pair_bytes(load32(at + from), offset, c));
             store32(to + lane_bytes, fold_pair_bytes(load32(at + from + lane_bytes), offset, c));
-            out.advance(k - from);
+            std::size_t length = k - from;
             from = k;
-            if (k >= window)
+            if (k >= window) {
+                out.advance(length);
                 break;
+            }
+            // A character of the other plane changes to it; anything else ends the run.
+            std::uint16_t escape = two('~', '}');
             if ((w.pairs >> k & 1) != 0) {
                 plane = 3 - plane;
-                out.put('~', plane == 2 ? '<' : '>');
-                continue;
+                escape = plane == 2 ? two('~', '<') : two('~', '>');
+            } else {
+                plane = 0;
             }
-            out.put('~', '}');
-            plane = 0;
+            store2(to + length, escape);
+            out.advance(length + 2);
         }
         if (to == nullptr)
             break;
@@ -198,17 +216,21 @@ KIROS_AVX2 inline std::size_t unfold_big5_windows(std::span<const std::uint8_t> 
                     stops == 0 ? window : static_cast<std::size_t>(__builtin_ctzll(stops));
                 store32(to, load32(at + from));
                 store32(to + lane_bytes, load32(at + from + lane_bytes));
-                out.advance(k - from);
+                std::size_t length = k - from;
                 from = k;
-                if (k == window)
+                if (k == window) {
+                    out.advance(length);
                     break;
+                }
                 std::uint8_t after = at[k + 1];
                 if (after == '>' || after == '<') {
+                    out.advance(length);
                     plane = after == '>' ? 1 : 2;
                     from = k + 2;
                     continue;
                 }
-                out.put('~');
+                // Any other tilde is one byte, there already; "~~" is one tilde.
+                out.advance(length + 1);
                 from = k + (after == '~' ? 2 : 1);
                 continue;
             }
