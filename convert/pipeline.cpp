@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace convert {
 
@@ -71,20 +76,54 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// The next stretch of a fold program's input that folds at once: the whole lines as far as no
-// line is longer than 254 bytes (up to `most` bytes), or else the first 254 bytes of a longer
-// line, the chunk it is cut into.
-std::size_t fold_stretch_length(std::span<const std::uint8_t> rest, std::size_t most) {
-    std::size_t length = 0;
-    while (length < most) {
-        std::size_t limit = std::min(rest.size() - length, chunk_max);
-        const void* line_feed = memrchr(rest.data() + length, '\n', limit);
-        if (line_feed == nullptr)
-            return length == 0 ? limit : length;
-        length =
-            static_cast<std::size_t>(static_cast<const std::uint8_t*>(line_feed) - rest.data()) + 1;
+// Where the line feeds are among the sixty-four bytes at `at`: bit k for byte k.
+std::uint64_t line_feeds_at(const std::uint8_t* at) {
+    std::uint64_t feeds = 0;
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (unsigned k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
+        feeds |= static_cast<std::uint64_t>(mask) << (16 * k);
     }
-    return length;
+#else
+    for (unsigned k = 0; k < 64; ++k)
+        feeds |= static_cast<std::uint64_t>(at[k] == '\n') << k;
+#endif
+    return feeds;
+}
+
+// The next stretch of a fold program's input that folds at once, given that `rest` is whole
+// chunks (and perhaps a short last chunk of the input): whole lines as far as no line is longer
+// than 254 bytes (up to `most` bytes or a little more), and the first 254 bytes of the first
+// longer line, the chunk it is cut into. A chunk of 254 bytes that a line goes on after ends the
+// stretch, so that nothing is folded across its end.
+std::size_t fold_stretch_length(std::span<const std::uint8_t> rest, std::size_t most) {
+    std::size_t line_start = 0; // after the last line feed seen
+    std::size_t at = 0;
+    for (; at + 64 <= rest.size(); at += 64) {
+        std::uint64_t feeds = line_feeds_at(rest.data() + at);
+        if (feeds != 0) {
+            auto first = at + static_cast<std::size_t>(__builtin_ctzll(feeds));
+            if (first - line_start >= chunk_max)
+                return line_start + chunk_max;
+            line_start = at + 64 - static_cast<std::size_t>(__builtin_clzll(feeds));
+        }
+        if (at + 64 - line_start >= chunk_max)
+            return line_start + chunk_max;
+        if (line_start >= most)
+            return line_start;
+    }
+    for (; at < rest.size(); ++at) {
+        if (rest[at] == '\n') {
+            if (at - line_start >= chunk_max)
+                return line_start + chunk_max;
+            line_start = at + 1;
+        } else if (at + 1 - line_start >= chunk_max) {
+            return line_start + chunk_max;
+        }
+    }
+    return rest.size();
 }
 
 std::size_t after_last_line_feed(std::span<const std::uint8_t> bytes) {
