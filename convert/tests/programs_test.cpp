@@ -189,6 +189,31 @@ TEST(Programs, FoldCutsLongLinesInto254ByteChunks) {
               std::string(253, 'a') + "\xA4\x40\n");
 }
 
+// A fold program hands its routine whole lines at a time, up to a line of more than 254 bytes,
+// whose first chunk it hands on alone. Lines of every length around one and two chunks, each
+// begun at every offset within 64 bytes, in a file larger than what is handed on at once.
+TEST(Programs, FoldCutsLinesOfEveryLengthAroundAChunkAsTheModelDoes) {
+    const std::size_t lengths[] = {1,   2,   63,  64,  65,  200, 252, 253, 254,
+                                   255, 256, 300, 507, 508, 509, 510, 600};
+    for (const char* character : {"\xB0\xA1", "\xA4\x40"}) {
+        std::string input;
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            input += std::string(offset, 'a') + "\n";
+            for (std::size_t length : lengths) {
+                std::string line;
+                while (line.size() + 1 < length)
+                    line += character;
+                line.resize(length - 1);
+                input += line + "\n";
+            }
+        }
+        ASSERT_GT(input.size(), std::size_t{64} << 10);
+        const char* program = character[1] == '\xB0' ? "simpfold" : "tradfold";
+        EXPECT_TRUE(run_program(program, {}, with_input(input)).out == converted(program, input))
+            << program;
+    }
+}
+
 TEST(Programs, UnfoldTakesWholeLinesOfAnyLength) {
     // One run of three million bytes: read in blocks, it still unfolds as one line.
     std::string pairs, gb;

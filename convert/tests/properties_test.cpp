@@ -326,6 +326,38 @@ TEST(Streams, StopsAtEveryLaneOffsetAgreeWithTheModel) {
     }
 }
 
+// The Big5 routines' AVX2 way looks at sixty-four bytes at a time, two such windows ahead of
+// the end: every kind of byte that stops a stretch or a run, put at every offset of the first
+// three windows (and a second one further on), in plain text and inside runs of each parity.
+TEST(Streams, StopsAtEveryWindowOffsetAgreeWithTheModel) {
+    const std::string fills[] = {"a", "\xA4\x40", "\xC9\xA1", "~>&\"", "~<!!", "~>&\"~<!!"};
+    const std::string stops[] = {"~",    "\xB0", "\n", "~}",       "~~", "\xC9\x40",     "\xA4\x7E",
+                                 "\x80", "~>",   "~<", "\x7E\x7E", "~x", "\xA4\xA4\xA4", "!\xFF"};
+    using namespace converttest;
+    auto agree = [](const std::string& input, const std::string& got, const std::string& model) {
+        if (got != model)
+            ADD_FAILURE() << show(input) << "\n gives " << show(got) << "\n model " << show(model);
+        return got == model;
+    };
+    for (const std::string& fill : fills) {
+        for (const std::string& stop : stops) {
+            for (std::size_t offset = 0; offset < 160; ++offset) {
+                std::string input;
+                while (input.size() < offset + 260)
+                    input += fill;
+                input.replace(offset, stop.size(), stop);
+                input.replace(offset + 67, stop.size(), stop);
+                // Folded at once, as one stretch: longer than a chunk.
+                const std::string unfolded = model_unfold_program(model_unfold_big5, input);
+                ASSERT_TRUE(agree(input, fold_text(convert::fold_big5_text, input),
+                                  model_fold_big5(input)));
+                ASSERT_TRUE(agree(input, unfold_big5_stream(input), unfolded));
+                ASSERT_TRUE(agree(input, unfold_big5_stream(input, {97, 64, 1}), unfolded));
+            }
+        }
+    }
+}
+
 TEST(Streams, FoldThenUnfoldGivesBackAnyInput) {
     converttest::random_source rng{5};
     for (int round = 0; round < 400; ++round) {
