@@ -13,44 +13,16 @@
 #include "avx2_lanes.h"
 #include "big5_planes.h"
 #include "routines.h"
+#include "windows.h"
 #include "writer.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #if defined(KIROS_AVX2)
 
 namespace convert::avx2 {
-
-// Bytes from `from` to `to`.
-KIROS_AVX2 inline std::uint32_t bytes_between(__m256i v, std::uint8_t from, std::uint8_t to) {
-    __m256i clamped = _mm256_min_epu8(_mm256_max_epu8(v, splat(from)), splat(to));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(clamped, v)));
-}
-
-// Bytes from `from` on.
-KIROS_AVX2 inline std::uint32_t bytes_from(__m256i v, std::uint8_t from) {
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, splat(from)), v)));
-}
-
-KIROS_AVX2 inline std::uint64_t both_halves(std::uint32_t low, std::uint32_t high) {
-    return static_cast<std::uint64_t>(low) | static_cast<std::uint64_t>(high) << 32;
-}
-
-// Two bytes, stored as one 16-bit word.
-constexpr std::uint16_t two(char a, char b) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b)
-                                                                         << 8);
-}
-KIROS_AVX2 inline void store2(std::uint8_t* at, std::uint16_t bytes) {
-    std::memcpy(at, &bytes, 2);
-}
-
-constexpr std::size_t window = 64;
-constexpr std::uint64_t even_bits = 0x5555555555555555;
 
 // What a fold looks at in sixty-four bytes, bit k for byte k.
 struct fold_window {
@@ -110,7 +82,7 @@ KIROS_AVX2 inline std::size_t fold_big5_windows(std::span<const std::uint8_t> te
             if (to == nullptr)
                 break;
             if (plane == 0) {
-                std::uint64_t stops = w.stops & ~std::uint64_t{0} << from;
+                std::uint64_t stops = w.stops & from_byte(from);
                 std::size_t k =
                     stops == 0 ? window : static_cast<std::size_t>(__builtin_ctzll(stops));
                 store32(to, load32(at + from));
@@ -135,7 +107,7 @@ KIROS_AVX2 inline std::size_t fold_big5_windows(std::span<const std::uint8_t> te
             }
             // In a run: its characters begin at bytes of the parity of `from`.
             std::uint64_t own = plane == 2 ? w.plane2 : w.plane1;
-            std::uint64_t stops = ~own & even_bits << (from & 1) & ~std::uint64_t{0} << from;
+            std::uint64_t stops = ~own & even_bits << (from & 1) & from_byte(from);
             std::size_t k =
                 stops == 0 ? window + (from & 1) : static_cast<std::size_t>(__builtin_ctzll(stops));
             __m256i offset = plane == 2 ? offset2 : offset1;
@@ -211,7 +183,7 @@ KIROS_AVX2 inline std::size_t unfold_big5_windows(std::span<const std::uint8_t> 
             if (to == nullptr)
                 goto done;
             if (plane == 0) {
-                std::uint64_t stops = w.tildes & ~std::uint64_t{0} << from;
+                std::uint64_t stops = w.tildes & from_byte(from);
                 std::size_t k =
                     stops == 0 ? window : static_cast<std::size_t>(__builtin_ctzll(stops));
                 store32(to, load32(at + from));
@@ -235,7 +207,7 @@ KIROS_AVX2 inline std::size_t unfold_big5_windows(std::span<const std::uint8_t> 
                 continue;
             }
             // In a run: its pairs begin at bytes of the parity of `from`.
-            std::uint64_t stops = ~w.pairs & even_bits << (from & 1) & ~std::uint64_t{0} << from;
+            std::uint64_t stops = ~w.pairs & even_bits << (from & 1) & from_byte(from);
             std::size_t k =
                 stops == 0 ? window + (from & 1) : static_cast<std::size_t>(__builtin_ctzll(stops));
             __m256i base = plane == 2 ? base2 : base1;

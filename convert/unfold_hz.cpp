@@ -6,6 +6,7 @@
 // that is still open where the chunk ends is left so, and a byte waiting there for its partner
 // is paired with the chunk's NUL.
 #include "chunk.h"
+#include "hz_windows.h"
 #include "lanes.h"
 #include "routines.h"
 #include "unfold.h"
@@ -92,6 +93,13 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, run_mode
 template <bool lines>
 void feed(unfold_state& state, std::span<const std::uint8_t> bytes, area& out) {
     on_selected_way([&](auto way) {
+#if defined(KIROS_AVX2)
+        if constexpr (way.value == lanes_path::avx2) {
+            unfold_feed<lines, way.value, step<lines>, copy_run<lines, way.value>,
+                        avx2::unfold_hz_windows<lines>>(state, bytes, out);
+            return;
+        }
+#endif
         unfold_feed<lines, way.value, step<lines>, copy_run<lines, way.value>>(state, bytes, out);
     });
 }

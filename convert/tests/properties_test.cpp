@@ -326,13 +326,31 @@ TEST(Streams, StopsAtEveryLaneOffsetAgreeWithTheModel) {
     }
 }
 
-// The Big5 routines' AVX2 way looks at sixty-four bytes at a time, two such windows ahead of
-// the end: every kind of byte that stops a stretch or a run, put at every offset of the first
-// three windows (and a second one further on), in plain text and inside runs of each parity.
+// The routines' AVX2 ways look at sixty-four bytes at a time, two such windows ahead of the end
+// (fold_big5, unfold_big5, unfold_hz): every kind of byte that stops a stretch or a run, put at
+// every offset of the first three windows (and a second one further on), in plain text and
+// inside runs of each parity and each form.
 TEST(Streams, StopsAtEveryWindowOffsetAgreeWithTheModel) {
-    const std::string fills[] = {"a", "\xA4\x40", "\xC9\xA1", "~>&\"", "~<!!", "~>&\"~<!!"};
-    const std::string stops[] = {"~",    "\xB0", "\n", "~}",       "~~", "\xC9\x40",     "\xA4\x7E",
-                                 "\x80", "~>",   "~<", "\x7E\x7E", "~x", "\xA4\xA4\xA4", "!\xFF"};
+    const std::string fills[] = {"a",         "\xA4\x40", "\xC9\xA1", "~>&\"",   "~<!!",
+                                 "~>&\"~<!!", "\xB0\xA1", "~{0!",     "~{0!~}~~"};
+    const std::string stops[] = {"~",
+                                 "\xB0",
+                                 "\n",
+                                 "~}",
+                                 "~~",
+                                 "\xC9\x40",
+                                 "\xA4\x7E",
+                                 "\x80",
+                                 "~>",
+                                 "~<",
+                                 "\x7E\x7E",
+                                 "~x",
+                                 "\xA4\xA4\xA4",
+                                 "!\xFF",
+                                 "~{",
+                                 "0~",
+                                 "\n!",
+                                 std::string("\0", 1)};
     using namespace converttest;
     auto agree = [](const std::string& input, const std::string& got, const std::string& model) {
         if (got != model)
@@ -353,6 +371,16 @@ TEST(Streams, StopsAtEveryWindowOffsetAgreeWithTheModel) {
                                   model_fold_big5(input)));
                 ASSERT_TRUE(agree(input, unfold_big5_stream(input), unfolded));
                 ASSERT_TRUE(agree(input, unfold_big5_stream(input, {97, 64, 1}), unfolded));
+                const std::string hz = model_unfold_program(model_unfold_hz, input);
+                ASSERT_TRUE(agree(input, unfold_hz_stream(input), hz));
+                ASSERT_TRUE(agree(input, unfold_hz_stream(input, {97, 64, 1}), hz));
+                // A chunk routine's chunk holds no NUL, and its result ends at the first NUL.
+                if (input.find('\0') != std::string::npos)
+                    continue;
+                ASSERT_TRUE(agree(input, convert_chunk(convert::unfold_hz, input),
+                                  model_unfold_hz(input).c_str()));
+                ASSERT_TRUE(agree(input, convert_chunk(convert::unfold_big5, input),
+                                  model_unfold_big5(input).c_str()));
             }
         }
     }
