@@ -4,6 +4,7 @@
 // other byte is copied in the ASCII state, a tilde doubled. The pair FE FD is the one exception:
 // in a run it would read "~}" and end the run, so its two bytes are copied unchanged instead.
 #include "chunk.h"
+#include "hz_windows.h"
 #include "lanes.h"
 #include "routines.h"
 
@@ -56,6 +57,16 @@ std::size_t copy_run(std::span<const std::uint8_t> text, std::size_t i, writer& 
 template <lanes_path way> void fold(std::span<const std::uint8_t> text, area& to) {
     writer out(to);
     std::size_t i = 0;
+#if defined(KIROS_AVX2)
+    if constexpr (way == lanes_path::avx2) {
+        run_mode mode = run_mode::ascii;
+        i = avx2::fold_gb_windows(text, i, out, mode);
+        if (mode == run_mode::gb) {
+            i = copy_run<way>(text, i, out);
+            out.put('~', '}');
+        }
+    }
+#endif
     while ((i = copy_plain<way>(text, i, out)) < text.size()) {
         std::uint8_t b = text[i], c = byte_at(text, i + 1);
         if (is_gb_pair(b, c)) {

@@ -326,31 +326,17 @@ TEST(Streams, StopsAtEveryLaneOffsetAgreeWithTheModel) {
     }
 }
 
-// The routines' AVX2 ways look at sixty-four bytes at a time, two such windows ahead of the end
-// (fold_big5, unfold_big5, unfold_hz): every kind of byte that stops a stretch or a run, put at
-// every offset of the first three windows (and a second one further on), in plain text and
-// inside runs of each parity and each form.
+// The routines' AVX2 ways look at sixty-four bytes at a time, two such windows ahead of the end:
+// every kind of byte that stops a stretch or a run, put at every offset of the first three
+// windows (and a second one further on), in plain text and inside runs of each parity and each
+// form.
 TEST(Streams, StopsAtEveryWindowOffsetAgreeWithTheModel) {
     const std::string fills[] = {"a",         "\xA4\x40", "\xC9\xA1", "~>&\"",   "~<!!",
                                  "~>&\"~<!!", "\xB0\xA1", "~{0!",     "~{0!~}~~"};
-    const std::string stops[] = {"~",
-                                 "\xB0",
-                                 "\n",
-                                 "~}",
-                                 "~~",
-                                 "\xC9\x40",
-                                 "\xA4\x7E",
-                                 "\x80",
-                                 "~>",
-                                 "~<",
-                                 "\x7E\x7E",
-                                 "~x",
-                                 "\xA4\xA4\xA4",
-                                 "!\xFF",
-                                 "~{",
-                                 "0~",
-                                 "\n!",
-                                 std::string("\0", 1)};
+    const std::string stops[] = {
+        "~",  "\xB0", "\n",       "~}",       "~~", "\xC9\x40",     "\xA4\x7E",           "\x80",
+        "~>", "~<",   "~x",       "\x7E\x7E", "0~", "\xA4\xA4\xA4", std::string("\0", 1), "!\xFF",
+        "~{", "\n!",  "\xFE\xFD", "\xFE\xFE"};
     using namespace converttest;
     auto agree = [](const std::string& input, const std::string& got, const std::string& model) {
         if (got != model)
@@ -369,6 +355,8 @@ TEST(Streams, StopsAtEveryWindowOffsetAgreeWithTheModel) {
                 const std::string unfolded = model_unfold_program(model_unfold_big5, input);
                 ASSERT_TRUE(agree(input, fold_text(convert::fold_big5_text, input),
                                   model_fold_big5(input)));
+                ASSERT_TRUE(
+                    agree(input, fold_text(convert::fold_gb_text, input), model_fold_gb(input)));
                 ASSERT_TRUE(agree(input, unfold_big5_stream(input), unfolded));
                 ASSERT_TRUE(agree(input, unfold_big5_stream(input, {97, 64, 1}), unfolded));
                 const std::string hz = model_unfold_program(model_unfold_hz, input);
