@@ -17,6 +17,13 @@ extern char** environ;
 
 namespace testsupport {
 
+RunOptions in_folder(const std::string& cwd) {
+    RunOptions options;
+    options.no_stdin = true;
+    options.cwd = cwd;
+    return options;
+}
+
 std::string bin_path(const std::string& program) {
     return std::string(KIROS_BIN_DIR) + "/" + program;
 }
