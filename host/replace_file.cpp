@@ -84,6 +84,15 @@ ReplacingFile::~ReplacingFile() {
     discard();
 }
 
+bool ReplacingFile::drop_scratch(int fd) {
+    const int saved = errno;
+    ::close(fd);
+    unlink(scratch_.c_str());
+    scratch_.clear();
+    errno = saved;
+    return false;
+}
+
 bool ReplacingFile::open(const std::string& name, Sync sync) {
     discard();
     sync_ = sync;
@@ -109,27 +118,13 @@ bool ReplacingFile::open(const std::string& name, Sync sync) {
     if (exists) {
         // The new file takes the old one's place, so it takes its mode and owner too. A user
         // may not give a file away; the owner then stays the user, as a new file's would.
-        if (fchmod(fd, st.st_mode & 07777) != 0) {
-            const int saved = errno;
-            ::close(fd);
-            unlink(scratch_.c_str());
-            scratch_.clear();
-            errno = saved;
-            return false;
-        }
+        if (fchmod(fd, st.st_mode & 07777) != 0)
+            return drop_scratch(fd);
         if (st.st_uid != geteuid() || st.st_gid != getegid())
             (void)!fchown(fd, st.st_uid, st.st_gid);
     }
     stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-        const int saved = errno;
-        ::close(fd);
-        unlink(scratch_.c_str());
-        scratch_.clear();
-        errno = saved;
-        return false;
-    }
-    return true;
+    return stream_ != nullptr || drop_scratch(fd);
 }
 
 bool ReplacingFile::commit() {

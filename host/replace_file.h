@@ -40,6 +40,9 @@ class ReplacingFile {
     void discard();
 
   private:
+    // Closes and removes a new file that could not be set up; false, errno kept.
+    bool drop_scratch(int fd);
+
     std::FILE* stream_ = nullptr;
     bool direct_ = false;
     Sync sync_ = Sync::to_disk;

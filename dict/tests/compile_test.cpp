@@ -40,9 +40,7 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 Outcome program_run(const std::string& source) {
     testsupport::TempDir dir;
     testsupport::write_file(dir.file("in.src"), source);
-    testsupport::RunOptions o;
-    o.no_stdin = true;
-    o.cwd = dir.path();
+    testsupport::RunOptions o = testsupport::in_folder(dir.path());
     auto r = testsupport::run_program("lexforge", {"in.src", "out.dic"}, o);
     Outcome outcome{r.status, r.out, r.err, std::filesystem::exists(dir.file("out.dic")), ""};
     EXPECT_EQ(outcome.err.substr(0, kBanner.size()), kBanner);

@@ -16,10 +16,7 @@ using testsupport::write_file;
 
 // Standard input from /dev/null, run in `cwd`.
 testsupport::RunOptions in_dir(const std::string& cwd) {
-    testsupport::RunOptions o;
-    o.no_stdin = true;
-    o.cwd = cwd;
-    return o;
+    return testsupport::in_folder(cwd);
 }
 
 const std::string kBanner = "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n";

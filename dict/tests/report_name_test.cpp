@@ -21,10 +21,7 @@ using testsupport::write_file;
 const std::string kSource = "ENTRY_BEGIN:\nb = \xB0\xA1\na|ab = \xC0\xC1\xB0\xA2\n";
 
 testsupport::RunOptions in_dir(const std::string& cwd) {
-    testsupport::RunOptions o;
-    o.no_stdin = true;
-    o.cwd = cwd;
-    return o;
+    return testsupport::in_folder(cwd);
 }
 
 std::string size_line(const std::string& name, uintmax_t size) {

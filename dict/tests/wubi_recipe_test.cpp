@@ -78,9 +78,7 @@ TEST(WubiRecipe, BuildsAFormat01Dictionary) {
 
     testsupport::TempDir dir;
     testsupport::write_file(dir.file("recipe.sh"), script);
-    testsupport::RunOptions options;
-    options.no_stdin = true;
-    options.cwd = dir.path();
+    testsupport::RunOptions options = testsupport::in_folder(dir.path());
     options.env["PATH"] = std::string(KIROS_BIN_DIR) + ":" + std::getenv("PATH");
     auto r = testsupport::run_program("/bin/bash", {"recipe.sh"}, options);
 

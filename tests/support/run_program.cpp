@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -15,6 +16,13 @@
 extern char** environ;
 
 namespace testsupport {
+
+RunOptions in_folder(const std::string& cwd) {
+    RunOptions options;
+    options.no_stdin = true;
+    options.cwd = cwd;
+    return options;
+}
 
 std::string bin_path(const std::string& program) {
     return std::string(KIROS_BIN_DIR) + "/" + program;
@@ -74,28 +82,33 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
         throw std::runtime_error("pipe failed");
 
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        if (options.no_stdin || !options.stdin_file.empty()) {
-            const char* name = options.no_stdin ? "/dev/null" : options.stdin_file.c_str();
-            int fd = open(name, O_RDONLY);
-            if (fd < 0)
-                _exit(126);
-            dup2(fd, 0);
-            close(fd);
-        } else {
-            dup2(in_pipe[0], 0);
-        }
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
+    // posix_spawn, not fork: a sanitizer build's test process maps terabytes of shadow memory,
+    // whose page tables a fork would copy for every program run.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.no_stdin || !options.stdin_file.empty()) {
+        const char* name = options.no_stdin ? "/dev/null" : options.stdin_file.c_str();
+        posix_spawn_file_actions_addopen(&actions, 0, name, O_RDONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
+    if (!options.cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+    pid_t pid = -1;
+    const int spawn_error =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawn_error != 0) {
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
-            _exit(126);
-        execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
+        RunResult failed;
+        failed.err = std::string("cannot start ") + path + ": " + std::strerror(spawn_error);
+        failed.status = spawn_error == ENOENT ? 127 : 126;
+        return failed;
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

@@ -9,19 +9,22 @@
 namespace testsupport {
 
 struct RunResult {
-    std::string out;  // standard output, bytes as written
-    std::string err;  // standard error
-    int status = -1;  // exit status, or 128 + signal number when killed by a signal
+    std::string out; // standard output, bytes as written
+    std::string err; // standard error
+    int status = -1; // exit status, or 128 + signal number when killed by a signal
 };
 
 struct RunOptions {
-    std::string input;                       // fed to standard input (closed afterwards)
-    bool no_stdin = false;                   // standard input is /dev/null instead
-    std::string stdin_file;                  // standard input redirected from this file
-    std::string cwd;                         // working directory, empty for the current one
-    std::map<std::string, std::string> env;  // added to (or replacing in) the environment
-    std::vector<std::string> unset_env;      // removed from the environment
+    std::string input;                      // fed to standard input (closed afterwards)
+    bool no_stdin = false;                  // standard input is /dev/null instead
+    std::string stdin_file;                 // standard input redirected from this file
+    std::string cwd;                        // working directory, empty for the current one
+    std::map<std::string, std::string> env; // added to (or replacing in) the environment
+    std::vector<std::string> unset_env;     // removed from the environment
 };
+
+// Options for a run in folder `cwd` with standard input on /dev/null, as most runs are.
+RunOptions in_folder(const std::string& cwd);
 
 // Full path of a program in the build's bin folder.
 std::string bin_path(const std::string& program);
@@ -34,4 +37,4 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -27,9 +27,7 @@ class LexdumpFaults : public ::testing::Test {
                   1);
     }
     testsupport::RunResult shell(const std::string& script) {
-        testsupport::RunOptions o;
-        o.no_stdin = true;
-        o.cwd = dir.path();
+        testsupport::RunOptions o = testsupport::in_folder(dir.path());
         o.env["LEXFORGE"] = testsupport::bin_path("lexforge");
         o.env["LEXDUMP"] = testsupport::bin_path("lexdump");
         return run_program("/bin/bash", {"-c", script}, o);

@@ -21,12 +21,7 @@ const std::string kSample = std::string(KIROS_SAMPLES_DIR) + "/dict/phrases.src"
 
 class LexdumpRun : public ::testing::Test {
   protected:
-    testsupport::RunOptions here() const {
-        testsupport::RunOptions o;
-        o.no_stdin = true;
-        o.cwd = dir.path();
-        return o;
-    }
+    testsupport::RunOptions here() const { return testsupport::in_folder(dir.path()); }
     // lexforge SOURCE NAME: the file it wrote.
     std::string compile(const std::string& source_path, const std::string& name) {
         auto r = run_program("lexforge", {source_path, name}, here());

@@ -14,12 +14,7 @@ namespace porttest {
 
 class PortRun : public ::testing::Test {
   protected:
-    testsupport::RunOptions here() const {
-        testsupport::RunOptions o;
-        o.no_stdin = true;
-        o.cwd = dir.path();
-        return o;
-    }
+    testsupport::RunOptions here() const { return testsupport::in_folder(dir.path()); }
     testsupport::RunResult run(const std::string& program, const std::vector<std::string>& args) {
         return testsupport::run_program(program, args, here());
     }
