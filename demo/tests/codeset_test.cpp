@@ -3,6 +3,7 @@
 // with localedef into the test's folder (LOCPATH), so the machine needs none installed.
 #include "demo_screen.h"
 #include "run_program.h"
+#include "session_options.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +47,9 @@ class Codesets : public testing::Test {
     }
 
     RunOptions options(const std::string& locale) const {
-        RunOptions o;
-        o.no_stdin = true;
-        o.env["KIROS_SESSION_DIR"] = tmp_.file("sessions");
-        o.env["LOCPATH"] = locales_->path();
-        o.env["LC_ALL"] = locale;
-        o.unset_env = {"KIROS_SESSION", "LANG", "LC_CTYPE"};
+        RunOptions o =
+            testsupport::session_options(tmp_, {{"LOCPATH", locales_->path()}, {"LC_ALL", locale}});
+        o.unset_env.insert(o.unset_env.end(), {"LANG", "LC_CTYPE"});
         return o;
     }
 

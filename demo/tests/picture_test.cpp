@@ -2,6 +2,7 @@
 // (its size, the red inside the box, the ink of 好 and ║, the black around), and the font's
 // failures, which leave no file.
 #include "run_program.h"
+#include "session_options.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,7 @@ class Picture : public testing::Test {
     }
 
     RunOptions options(std::map<std::string, std::string> env = {}) const {
-        RunOptions o;
-        o.no_stdin = true;
-        o.env = std::move(env);
-        o.env["KIROS_SESSION_DIR"] = tmp_.file("sessions");
-        o.env["LC_ALL"] = "C.UTF-8";
-        o.unset_env = {"KIROS_SESSION"};
+        RunOptions o = testsupport::session_options(tmp_, std::move(env));
         if (o.env.count("KIROS_FONT") == 0)
             o.unset_env.push_back("KIROS_FONT");
         return o;

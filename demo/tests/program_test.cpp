@@ -1,6 +1,7 @@
 // screendemo run as a user runs it: alone, and under `kiros run`, with sessions good and bad.
 #include "demo_screen.h"
 #include "run_program.h"
+#include "session_options.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,8 @@ using testsupport::TempDir;
 using demo_test::demo_screen;
 
 RunOptions options_for(const TempDir& tmp) {
-    RunOptions options;
-    options.no_stdin = true;
-    options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
-    options.env["SCREENDEMO"] = bin_path("screendemo");
-    options.env["KIROS"] = bin_path("kiros");
-    options.env["LC_ALL"] = "C.UTF-8"; // the screen as UTF-8
-    options.unset_env = {"KIROS_SESSION"};
-    return options;
+    return testsupport::session_options(
+        tmp, {{"SCREENDEMO", bin_path("screendemo")}, {"KIROS", bin_path("kiros")}});
 }
 
 TEST(Screendemo, OutsideAnySessionKirosIsNotLoaded) {

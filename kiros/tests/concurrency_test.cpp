@@ -2,6 +2,7 @@
 // `kiros run`: no drawing is lost, no call ever finds the session half written, and a program
 // killed in the middle of a call leaves it whole.
 #include "run_program.h"
+#include "session_options.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,8 @@ using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::TempDir;
 
-RunOptions session_options(const TempDir& tmp) {
-    RunOptions options;
-    options.no_stdin = true;
-    options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
-    options.env["PROBE"] = bin_path("kiros_probe");
-    options.env["LC_ALL"] = "C.UTF-8";
-    options.unset_env = {"KIROS_SESSION"};
-    return options;
+RunOptions probe_options(const TempDir& tmp) {
+    return testsupport::session_options(tmp, {{"PROBE", bin_path("kiros_probe")}});
 }
 
 TEST(Concurrency, ThreeProgramsDrawingAtOnceLoseNothing) {
@@ -29,7 +24,7 @@ TEST(Concurrency, ThreeProgramsDrawingAtOnceLoseNothing) {
     const std::string script = "\"$PROBE\" fill 1 300 & a=$!; \"$PROBE\" fill 2 300 & b=$!; "
                                "\"$PROBE\" fill 3 300 & c=$!; "
                                "wait $a && wait $b && wait $c";
-    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, probe_options(tmp));
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     // Every row whole: rows 1 to 3 all their program's digit, the others blank.
     EXPECT_EQ(r.out, "\n" + std::string(80, '1') + "\n" + std::string(80, '2') + "\n" +
@@ -42,7 +37,7 @@ TEST(Concurrency, InstallationChecksNeverSeeAHalfWrittenSession) {
     // makes 150,000 installation checks.
     const std::string script = "\"$PROBE\" flip & f=$!; \"$PROBE\" check 150000; s=$?; "
                                "kill $f; wait $f; exit $s";
-    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, probe_options(tmp));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0 of 150000 installation checks failed");
 }
@@ -56,7 +51,7 @@ TEST(Concurrency, AProgramKilledInACallLeavesTheSessionWhole) {
                                "kill $f; wait $f 2>/dev/null; "
                                "\"$PROBE\" check 1 >/dev/null || { echo \"damaged after $i\"; "
                                "exit 1; }; done";
-    auto r = run_program("kiros", {"run", "sh", "-c", script}, session_options(tmp));
+    auto r = run_program("kiros", {"run", "sh", "-c", script}, probe_options(tmp));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
 }

@@ -1,6 +1,7 @@
 // The `kiros` program as a user runs it: sessions started, joined, shown and ended; planted
 // files refused; the program's start, signals and end.
 #include "run_program.h"
+#include "session_options.h"
 #include "temp_dir.h"
 
 #include <chrono>
@@ -17,7 +18,6 @@
 namespace {
 
 using testsupport::run_program;
-using testsupport::RunOptions;
 using testsupport::TempDir;
 
 const std::string blank_screen(25, '\n');
@@ -25,14 +25,7 @@ const std::string blank_screen(25, '\n');
 // Runs kiros with its sessions in the scratch folder, outside any session.
 testsupport::RunResult kiros(const TempDir& tmp, const std::vector<std::string>& args,
                              std::map<std::string, std::string> env = {}) {
-    RunOptions options;
-    options.no_stdin = true;
-    options.env = std::move(env);
-    options.env["KIROS_SESSION_DIR"] = tmp.file("sessions");
-    options.env.emplace("LC_ALL", "C.UTF-8");
-    if (options.env.count("KIROS_SESSION") == 0)
-        options.unset_env = {"KIROS_SESSION"};
-    return run_program("kiros", args, options);
+    return run_program("kiros", args, testsupport::session_options(tmp, std::move(env)));
 }
 
 mode_t mode_of(const std::string& path) {
@@ -353,6 +346,25 @@ TEST(KirosProgram, HelpThatCannotBeWrittenSaysSo) {
         run_program("/bin/sh", {"-c", "\"$0\" help >/dev/full", testsupport::bin_path("kiros")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kiros: cannot write the usage: No space left on device\n");
+}
+
+// A screen that cannot be written is a message; `show` ends with status 1, and so does `run`
+// unless its program ended with a status of its own.
+TEST(KirosProgram, AScreenThatCannotBeWrittenSaysSo) {
+    TempDir tmp;
+    ASSERT_EQ(kiros(tmp, {"run", "true"}).status, 0);
+    const struct {
+        const char* command;
+        int status;
+    } cases[] = {{"show --plain", 1}, {"run true", 1}, {"run sh -c 'exit 3'", 3}};
+    for (const auto& c : cases) {
+        auto r = run_program("/bin/sh",
+                             {"-c", std::string("\"$0\" ") + c.command + " >/dev/full",
+                              testsupport::bin_path("kiros")},
+                             testsupport::session_options(tmp));
+        EXPECT_EQ(r.status, c.status) << c.command;
+        EXPECT_EQ(r.err, "kiros: cannot write the screen: No space left on device\n") << c.command;
+    }
 }
 
 } // namespace
