@@ -100,6 +100,13 @@ bool take_hold(int fd) {
     return set_lock(fd, F_OFD_SETLK, lk);
 }
 
+// The state, read under a shared CallLock, of a file already found private.
+std::optional<State> read_private_session(const SessionFile& file) {
+    CallLock lock(file, LockKind::shared);
+    std::optional<SessionBytes> bytes = lock.held() ? read_record(file) : std::nullopt;
+    return bytes ? load_session(*bytes, geteuid()) : std::nullopt;
+}
+
 } // namespace
 
 SessionFile::SessionFile(SessionFile&& other) noexcept
@@ -193,7 +200,7 @@ Reach open_session(const std::string& path, bool need_held, SessionFile& out) {
     if (fstat(fd, &st) != 0 || !same_inode(st, named) || st.st_nlink != 1 || !private_file(st) ||
         !is_private_folder(parent_of(path), geteuid()))
         return Reach::not_private;
-    if (!read_session(file))
+    if (!read_private_session(file))
         return Reach::damaged;
     if (need_held && !is_held(file))
         return Reach::stale;
@@ -252,9 +259,7 @@ std::optional<State> read_session(const SessionFile& file) {
     struct stat st;
     if (fstat(file.fd(), &st) != 0 || !private_file(st))
         return std::nullopt;
-    CallLock lock(file, LockKind::shared);
-    std::optional<SessionBytes> bytes = lock.held() ? read_record(file) : std::nullopt;
-    return bytes ? load_session(*bytes, geteuid()) : std::nullopt;
+    return read_private_session(file);
 }
 
 bool write_session(const SessionFile& file, const State& state) {

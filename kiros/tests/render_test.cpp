@@ -2,20 +2,15 @@
 // rows trimmed, ANSI colours.
 #include "kiros/render.h"
 
+#include "text_lines.h"
+
 #include <gtest/gtest.h>
-#include <sstream>
 #include <vector>
 
 namespace kiros {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using testsupport::lines_of;
 
 void put_string(State& s, int row, int col, std::uint8_t attr, const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -1,6 +1,8 @@
 // Reads the README's Markdown tables and the manual pages' tbl tables into plain-text rows.
 #include "doc_tables.h"
 
+#include "text_lines.h"
+
 #include <cctype>
 #include <cstdint>
 #include <map>
@@ -10,14 +12,6 @@
 namespace doc {
 
 namespace {
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
@@ -224,7 +218,7 @@ struct TableReader {
 } // namespace
 
 std::vector<Table> readme_tables(const std::string& text) {
-    std::vector<std::string> lines = split_lines(text);
+    std::vector<std::string> lines = testsupport::lines_of(text);
     std::vector<std::string> headings;
     std::map<std::string, int> seen;
     std::vector<Table> tables;
@@ -365,7 +359,7 @@ std::string roff_text(const std::string& text, std::string& error) {
 
 Page read_page(const std::string& text) {
     Page page;
-    std::vector<std::string> lines = split_lines(text);
+    std::vector<std::string> lines = testsupport::lines_of(text);
     std::string section;
     std::string pending; // the place a README line named, waiting for its table
     int pending_line = 0;

@@ -3,12 +3,12 @@
 // copy must be the README's table, cell for cell. Then: every installed program has a page
 // that names it, every page belongs to one, and every page has the sections a reader looks for.
 #include "doc_tables.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 fs::path source_dir() {
     return KIROS_SOURCE_DIR;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> programs() {
@@ -42,7 +35,7 @@ std::map<std::string, doc::Page> read_pages() {
     std::map<std::string, doc::Page> pages;
     for (const fs::directory_entry& e : fs::directory_iterator(source_dir() / "man")) {
         if (e.path().extension() == ".1" && !e.is_symlink())
-            pages[e.path().filename().string()] = doc::read_page(read_text(e.path()));
+            pages[e.path().filename().string()] = doc::read_page(testsupport::read_file(e.path()));
     }
     return pages;
 }
@@ -89,7 +82,8 @@ struct Comparison {
 };
 
 std::vector<Comparison> comparisons() {
-    std::vector<doc::Table> readme = doc::readme_tables(read_text(source_dir() / "README.md"));
+    std::vector<doc::Table> readme =
+        doc::readme_tables(testsupport::read_file(source_dir() / "README.md"));
     std::map<std::string, doc::Page> pages = read_pages();
     std::vector<Comparison> list;
     std::set<std::string> places;
@@ -186,7 +180,7 @@ TEST(ManualPages, EveryProgramHasAPageThatNamesIt) {
             ADD_FAILURE() << program << " is installed, but man/" << program << ".1 is missing";
             continue;
         }
-        std::vector<std::string> names = doc::read_page(read_text(page)).names;
+        std::vector<std::string> names = doc::read_page(testsupport::read_file(page)).names;
         EXPECT_NE(std::find(names.begin(), names.end(), program), names.end())
             << "man/" << program << ".1 does not name " << program << " in its NAME section";
     }
