@@ -130,12 +130,22 @@ int show_screen(const SessionFile& file, const TextForm& form) {
     return write_stdout(text) ? 0 : status_refused;
 }
 
+// Whether `out` is one of what the picture is made from: the session, the font, and the
+// folder's note of the last session when the session was found through it.
+bool is_picture_input(const SessionFile& file, const std::string& font_path,
+                      const std::string& out) {
+    std::string dir = std::filesystem::path(file.path()).parent_path().string();
+    return host::same_file(file.fd(), out.c_str()) ||
+           host::same_file(font_path.c_str(), out.c_str()) ||
+           (env_session() == nullptr &&
+            host::same_file(last_session_file(dir).c_str(), out.c_str()));
+}
+
 // The screen as a PNG in `out`, replacing what is there only once it is whole.
 int write_picture(const SessionFile& file, const std::string& out) {
     const char* env_font = std::getenv(font_env);
     std::string font_path = env_font != nullptr && *env_font != '\0' ? env_font : default_font_path;
-    if (host::same_file(file.fd(), out.c_str()) ||
-        host::same_file(font_path.c_str(), out.c_str())) {
+    if (is_picture_input(file, font_path, out)) {
         complain("the picture cannot be written over its own input: " + out);
         return status_refused;
     }
@@ -421,7 +431,7 @@ int command_end(int argc) {
     }
     std::string dir = std::filesystem::path(file.path()).parent_path().string();
     if (last_session(dir) == file.path())
-        unlink((dir + "/last").c_str());
+        unlink(last_session_file(dir).c_str());
     return 0;
 }
 

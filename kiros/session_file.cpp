@@ -291,15 +291,19 @@ bool set_last_session(const std::string& dir, const std::string& path) {
         return false;
     bool ok = write_all(fd, name.data(), name.size(), 0);
     close(fd);
-    if (!ok || rename(tmp.c_str(), (dir + "/" + last_name).c_str()) != 0) {
+    if (!ok || rename(tmp.c_str(), last_session_file(dir).c_str()) != 0) {
         unlink(tmp.c_str());
         return false;
     }
     return true;
 }
 
+std::string last_session_file(const std::string& dir) {
+    return dir + "/" + last_name;
+}
+
 std::optional<std::string> last_session(const std::string& dir) {
-    int fd = open((dir + "/" + last_name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open(last_session_file(dir).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     char buf[64];

@@ -114,6 +114,8 @@ bool delete_session(const SessionFile& file, std::string& error);
 // The session `kiros show` shows when not inside one: the one started last in dir.
 bool set_last_session(const std::string& dir, const std::string& path);
 std::optional<std::string> last_session(const std::string& dir);
+// The file in dir that names the session started last.
+std::string last_session_file(const std::string& dir);
 
 // Deletes the finished sessions in dir other than keep: only files that pass every check of
 // open_session; anything else under a session name is left alone.

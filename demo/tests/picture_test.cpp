@@ -141,13 +141,18 @@ TEST_F(Picture, NeverWritesOverItsOwnInputs) {
     std::string session_bytes = testsupport::read_file(session);
     testsupport::write_file(tmp_.file("font.hex"), "FFFD:" + std::string(32, '0') + "\n");
     ASSERT_EQ(symlink(session.c_str(), tmp_.file("link").c_str()), 0);
-    for (const std::string& out : {session, tmp_.file("link"), tmp_.file("font.hex")}) {
+    // The folder's note of the last session, through which `kiros show` found the session.
+    const std::string last = tmp_.file("sessions/last");
+    const std::string last_bytes = testsupport::read_file(last);
+    for (const std::string& out : {session, tmp_.file("link"), tmp_.file("font.hex"), last}) {
         auto r = show_png(out, {{"KIROS_FONT", tmp_.file("font.hex")}});
         EXPECT_EQ(r.status, 1) << out;
         EXPECT_EQ(r.err, "kiros: the picture cannot be written over its own input: " + out + "\n");
     }
     EXPECT_EQ(testsupport::read_file(session), session_bytes);
     EXPECT_EQ(testsupport::read_file(tmp_.file("font.hex")), "FFFD:" + std::string(32, '0') + "\n");
+    EXPECT_EQ(testsupport::read_file(last), last_bytes);
+    EXPECT_EQ(run_program("kiros", {"show", "--plain"}, options()).status, 0);
 }
 
 } // namespace
