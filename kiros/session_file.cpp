@@ -290,7 +290,7 @@ bool set_last_session(const std::string& dir, const std::string& path) {
     if (fd < 0)
         return false;
     bool ok = write_all(fd, name.data(), name.size(), 0);
-    close(fd);
+    ok = close(fd) == 0 && ok;
     if (!ok || rename(tmp.c_str(), last_session_file(dir).c_str()) != 0) {
         unlink(tmp.c_str());
         return false;
