@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
         std::fclose(source);
         return finish(1);
     }
+    // The report would land at the end of the source, or amid it.
+    if (host::is_regular(fileno(source)) && host::same_file(fileno(source), 1)) {
+        std::fprintf(stderr, "ERROR: Standard output is the source file: %s\n", argv[1]);
+        std::fclose(source);
+        return finish(1);
+    }
     lex::FileSink sink(argv[2]);
     c.fp = source;
     c.infilename = argv[1];

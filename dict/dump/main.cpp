@@ -4,13 +4,11 @@
 // Exit status 0, or 1 after one "ERROR: " line on standard error.
 #include "dump/dump_listing.h"
 #include "dump/program_io.h"
-#include "dump/read_image.h"
 #include "dump/rebuild.h"
 #include "dump/source_writer.h"
 
 #include "std_fds.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,15 +24,13 @@ int main(int argc, char** argv) {
     }
     const char* name = argv[argc - 1];
     std::vector<std::uint8_t> bytes;
-    if (!lexdump::read_dictionary_file(name, bytes, stderr))
+    lexdump::Dictionary d;
+    if (!lexdump::read_dictionary_file(name, bytes, d, stderr))
         return 1;
-    lexdump::ReadResult r = lexdump::read_dictionary(bytes);
-    if (!r.ok)
-        return lexdump::file_error(stderr, name, "damaged or not a dictionary file: " + r.error);
     if (!source) {
-        return lexdump::write_output(lexdump::listing_of(r.dict, stderr), stderr);
+        return lexdump::write_output(lexdump::listing_of(d, stderr), stderr);
     }
-    lexdump::SourceResult s = lexdump::write_source(r.dict);
+    lexdump::SourceResult s = lexdump::write_source(d);
     if (!s.ok)
         return lexdump::file_error(stderr, name, "no source can express it: " + s.error);
     if (std::string differs = lexdump::check_round_trip(s.text, bytes); !differs.empty())

@@ -59,8 +59,17 @@ bool read_input_file(const char* name, const char* what, std::size_t limit,
     return true;
 }
 
-bool read_dictionary_file(const char* name, std::vector<std::uint8_t>& bytes, std::FILE* err) {
-    return read_input_file(name, "dictionary", kMaxFileSize, bytes, err);
+bool read_dictionary_file(const char* name, std::vector<std::uint8_t>& bytes, Dictionary& d,
+                          std::FILE* err) {
+    if (!read_input_file(name, "dictionary", kMaxFileSize, bytes, err))
+        return false;
+    ReadResult r = read_dictionary(bytes);
+    if (!r.ok) {
+        file_error(err, name, "damaged or not a dictionary file: " + r.error);
+        return false;
+    }
+    d = std::move(r.dict);
+    return true;
 }
 
 int write_output(const std::string& text, std::FILE* err) {

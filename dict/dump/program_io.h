@@ -3,6 +3,8 @@
 // a dictionary file from its command line and writes what it makes of it to standard output.
 #pragma once
 
+#include "dump/image.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,10 +23,12 @@ int file_error(std::FILE* err, const char* name, const std::string& what);
 bool read_input_file(const char* name, const char* what, std::size_t limit,
                      std::vector<std::uint8_t>& bytes, std::FILE* err);
 
-// Reads the dictionary file `name` into `bytes`. False after its one "ERROR: " line on `err`: the
-// file cannot be opened or read, it is larger than any dictionary (then it is not read in full), or
-// standard output is this very file, which the output would damage.
-bool read_dictionary_file(const char* name, std::vector<std::uint8_t>& bytes, std::FILE* err);
+// Reads the dictionary file `name` into `bytes` and the dictionary it holds into `d`. False after
+// its one "ERROR: " line on `err`: the file cannot be opened or read, it is larger than any
+// dictionary (then it is not read in full), standard output is this very file, which the output
+// would damage, or the reader refuses it ("NAME: damaged or not a dictionary file: WHY").
+bool read_dictionary_file(const char* name, std::vector<std::uint8_t>& bytes, Dictionary& d,
+                          std::FILE* err);
 
 // Writes `text` to standard output and closes it; a failed write, flush or close is the line
 // "ERROR: Could not write output: REASON" on `err`. Returns the status to end with: 0, or 1

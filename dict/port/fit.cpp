@@ -58,6 +58,66 @@ Size size_of(lex::Compiler& c, const Candidate& cand, int format) {
     return {Verdict::kept, record, in_stream};
 }
 
+// What fitting into a format starts from: each candidate's size and verdict before the
+// limits, and the candidates the format can hold, most preferred first.
+struct Measured {
+    std::vector<Size> sizes;
+    std::vector<std::size_t> ranked;
+};
+
+Measured measure(const std::vector<Candidate>& candidates, int format) {
+    Measured m;
+    auto c = std::make_unique<lex::Compiler>();
+    m.sizes.resize(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); i++)
+        m.sizes[i] = size_of(*c, candidates[i], format);
+    // Sorted on a copy of what decides, which is quicker to reach than the candidates.
+    std::vector<std::pair<Preference, std::size_t>> ranks;
+    for (std::size_t i = 0; i < candidates.size(); i++)
+        if (m.sizes[i].verdict == Verdict::kept)
+            ranks.emplace_back(preference_of(candidates[i]), i);
+    std::ranges::sort(ranks,
+                      [](const auto& a, const auto& b) { return preferred(a.first, b.first); });
+    m.ranked.reserve(ranks.size());
+    for (const auto& rank : ranks)
+        m.ranked.push_back(rank.second);
+    return m;
+}
+
+// The entries format `format` keeps, taken in the order of preference while there is room.
+Fit take(const std::vector<Candidate>& candidates, const Measured& m, int format) {
+    Fit fit;
+    fit.format = format;
+    fit.verdicts.resize(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); i++)
+        fit.verdicts[i] = m.sizes[i].verdict;
+    const bool two_letter = format & lex::kTwoLetterLayout;
+    std::vector<bool> cell_used(lex::kWubiRows * lex::kWubiCols);
+    // The stream opens and closes with an end byte.
+    fit.stream_bytes = two_letter ? 2 : 0;
+    for (const std::size_t i : m.ranked) {
+        const Size& s = m.sizes[i];
+        bool fits = fit.kept < lex::kMaxEntries && fit.data_bytes + s.record <= lex::kBufSize;
+        std::size_t stream = 0;
+        if (two_letter) {
+            const std::size_t cell = cell_of(candidates[i].key);
+            // A cell's group ends with an end byte.
+            stream = s.in_stream + (cell_used[cell] ? 0 : 1);
+            fits = fits && fit.stream_bytes + stream <= lex::kWubiStreamSize;
+            if (fits)
+                cell_used[cell] = true;
+        }
+        if (!fits) {
+            fit.verdicts[i] = Verdict::space;
+            continue;
+        }
+        fit.kept++;
+        fit.data_bytes += s.record;
+        fit.stream_bytes += stream;
+    }
+    return fit;
+}
+
 } // namespace
 
 bool key_fits(const std::string& key, int format) {
@@ -88,60 +148,20 @@ bool preferred(const Preference& a, const Preference& b) {
 }
 
 Fit fit_format(const std::vector<Candidate>& candidates, int format) {
-    Fit fit;
-    fit.format = format;
-    fit.verdicts.assign(candidates.size(), Verdict::kept);
-    auto c = std::make_unique<lex::Compiler>();
-    std::vector<Size> sizes(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); i++) {
-        sizes[i] = size_of(*c, candidates[i], format);
-        fit.verdicts[i] = sizes[i].verdict;
-    }
-
-    // The entries the format can hold, most preferred first, sorted on a copy of what
-    // decides, which is quicker to reach than the candidates.
-    std::vector<std::pair<Preference, std::size_t>> ranks;
-    for (std::size_t i = 0; i < candidates.size(); i++)
-        if (fit.verdicts[i] == Verdict::kept)
-            ranks.emplace_back(preference_of(candidates[i]), i);
-    std::ranges::sort(ranks,
-                      [](const auto& a, const auto& b) { return preferred(a.first, b.first); });
-    const bool two_letter = format & lex::kTwoLetterLayout;
-    std::vector<bool> cell_used(lex::kWubiRows * lex::kWubiCols);
-    // The stream opens and closes with an end byte.
-    fit.stream_bytes = two_letter ? 2 : 0;
-    for (const auto& [preference, i] : ranks) {
-        const Size& s = sizes[i];
-        bool fits = fit.kept < lex::kMaxEntries && fit.data_bytes + s.record <= lex::kBufSize;
-        std::size_t stream = 0;
-        if (two_letter) {
-            const std::size_t cell = cell_of(candidates[i].key);
-            // A cell's group ends with an end byte.
-            stream = s.in_stream + (cell_used[cell] ? 0 : 1);
-            fits = fits && fit.stream_bytes + stream <= lex::kWubiStreamSize;
-            if (fits)
-                cell_used[cell] = true;
-        }
-        if (!fits) {
-            fit.verdicts[i] = Verdict::space;
-            continue;
-        }
-        fit.kept++;
-        fit.data_bytes += s.record;
-        fit.stream_bytes += stream;
-    }
-    return fit;
+    return take(candidates, measure(candidates, format), format);
 }
 
 Fit fit_best(const std::vector<Candidate>& candidates) {
-    Fit plain = fit_format(candidates, 0);
+    const Measured m = measure(candidates, 0);
+    Fit plain = take(candidates, m, 0);
     // Format 01 only where it loses no key format 00 keeps.
     for (std::size_t i = 0; i < candidates.size(); i++)
         if (plain.verdicts[i] != Verdict::key && !key_fits(candidates[i].key, 1))
             return plain;
-    // The two formats take the same keys and values, so the one that keeps every entry
-    // format 00 can hold is the one that keeps more; 01 first.
-    Fit two_letter = fit_format(candidates, 1);
+    // The two formats take the same keys and values (01 lays a value out as 00 does), so
+    // format 00's sizes and order of preference serve 01 too, and the one that keeps every
+    // entry format 00 can hold is the one that keeps more; 01 first.
+    Fit two_letter = take(candidates, m, 1);
     return two_letter.kept >= plain.kept ? two_letter : plain;
 }
 

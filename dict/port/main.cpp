@@ -10,7 +10,6 @@
 #include "table.h"
 
 #include "dump/program_io.h"
-#include "dump/read_image.h"
 #include "report/report.h"
 #include "std_fds.h"
 
@@ -177,22 +176,20 @@ int import(const Options& o) {
 
 int export_dictionary(const Options& o) {
     std::vector<std::uint8_t> bytes;
-    if (!lexdump::read_dictionary_file(o.file, bytes, stderr))
+    lexdump::Dictionary d;
+    if (!lexdump::read_dictionary_file(o.file, bytes, d, stderr))
         return 1;
-    const lexdump::ReadResult r = lexdump::read_dictionary(bytes);
-    if (!r.ok)
-        return lexdump::file_error(stderr, o.file, "damaged or not a dictionary file: " + r.error);
-    if (r.dict.kind == lexdump::Kind::direct_table)
+    if (d.kind == lexdump::Kind::direct_table)
         return lexdump::file_error(stderr, o.file,
                                    "a direct-translation table, which maps characters to texts "
                                    "and has no keys: nothing to export");
     const Charset cs = o.charset.value_or(
-        r.dict.header.code_type == code_type_of(Charset::big5) ? Charset::big5 : Charset::gb2312);
+        d.header.code_type == code_type_of(Charset::big5) ? Charset::big5 : Charset::gb2312);
     // The file's name without its folder and extension names a table the dictionary does not.
     std::string_view stem = o.file;
     stem = stem.substr(stem.find_last_of('/') + 1);
     stem = stem.substr(0, stem.find('.'));
-    const Exported e = export_table(r.dict, o.kind, cs, stem);
+    const Exported e = export_table(d, o.kind, cs, stem);
     summary_line("Entries read:", e.entries);
     summary_line("Candidates written:", e.candidates);
     summary_line("Left out for the key:", e.left_key);
@@ -206,8 +203,7 @@ int main(int argc, char** argv) {
     if (!host::open_std_fds())
         return 1;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, stdout);
-        return lexdump::write_output("", stderr);
+        return lexdump::write_output(kUsage, stderr);
     }
     Options o;
     if (const int status = parse(argc, argv, o); status != 0)

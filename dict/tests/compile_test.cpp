@@ -17,7 +17,7 @@ namespace {
 
 using testsupport::read_file;
 
-const std::string kBanner = "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n";
+using lextest::kBanner;
 
 // What a run gives, the program's or the library's.
 struct Outcome {

@@ -2,6 +2,7 @@
 // standard descriptors, and an output that names its own source. Each case checks the exit
 // status, the message and the bytes left on disk.
 #include "run_program.h"
+#include "sources.h"
 #include "temp_dir.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::write_file;
 
-const std::string kBanner = "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n";
+using lextest::kBanner;
 const std::string kSmall = "ENTRY_BEGIN:\na = \xB0\xA1\n";
 
 // A source whose dictionary takes 81080 bytes: well over 40 KiB.
@@ -43,9 +44,7 @@ class LexforgeFaults : public ::testing::Test {
   protected:
     // Runs a bash command line in the scratch folder; $LEXFORGE is the program.
     testsupport::RunResult shell(const std::string& script) {
-        testsupport::RunOptions o;
-        o.no_stdin = true;
-        o.cwd = dir.path();
+        testsupport::RunOptions o = testsupport::in_folder(dir.path());
         o.env["LEXFORGE"] = testsupport::bin_path("lexforge");
         return run_program("/bin/bash", {"-c", script}, o);
     }
@@ -190,6 +189,28 @@ TEST_F(LexforgeFaults, OutputThatIsTheSource) {
         }
         fs::remove(dir.file("hard.src"));
         fs::remove(dir.file("soft.src"));
+    }
+}
+
+// Standard output on the source, however it was opened: the source keeps its bytes and no
+// dictionary is written.
+TEST_F(LexforgeFaults, StandardOutputThatIsTheSource) {
+    write_file(dir.file("x.src"), kSmall);
+    struct Case {
+        const char* script;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"\"$LEXFORGE\" x.src out.dic >> x.src", "x.src"},
+        {"\"$LEXFORGE\" ./x.src out.dic 1<> x.src", "./x.src"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto r = shell(c.script);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, kBanner + "ERROR: Standard output is the source file: " + c.name + "\n");
+        EXPECT_EQ(read_file(dir.file("x.src")), kSmall);
+        EXPECT_FALSE(fs::exists(dir.file("out.dic")));
     }
 }
 

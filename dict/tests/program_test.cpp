@@ -19,7 +19,7 @@ testsupport::RunOptions in_dir(const std::string& cwd) {
     return testsupport::in_folder(cwd);
 }
 
-const std::string kBanner = "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n";
+using lextest::kBanner;
 
 class LexforgeRun : public ::testing::Test {
   protected:

@@ -20,10 +20,6 @@ using testsupport::write_file;
 
 const std::string kSource = "ENTRY_BEGIN:\nb = \xB0\xA1\na|ab = \xC0\xC1\xB0\xA2\n";
 
-testsupport::RunOptions in_dir(const std::string& cwd) {
-    return testsupport::in_folder(cwd);
-}
-
 std::string size_line(const std::string& name, uintmax_t size) {
     return "Actual size of file " + name + ": " + std::to_string(size) + ".\n";
 }
@@ -48,7 +44,7 @@ TEST(ReportName, AwkwardOutputNamesGiveTheFileWritten) {
              ".out.dic", "sub dir/name.dic", "a.b.c.dic", "LongName.dictionary",
              "semi;colon+plus=.dic", "OUT.DIC~", "hop/../out.dic", dir.file("c:abs?.dic")}) {
         const testsupport::RunResult r =
-            run_program("lexforge", {"in.src", name}, in_dir(dir.path()));
+            run_program("lexforge", {"in.src", name}, testsupport::in_folder(dir.path()));
         EXPECT_EQ(r.status, 1) << name;
         const fs::path written = name.front() == '/' ? fs::path(name) : fs::path(dir.path()) / name;
         ASSERT_TRUE(fs::exists(written)) << name;

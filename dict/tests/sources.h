@@ -1,9 +1,13 @@
-// Sources the whole-program tests share.
+// Sources the whole-program tests share, and the banner every lexforge run opens with.
 #pragma once
 
 #include <string>
 
 namespace lextest {
+
+// What lexforge writes on standard error before anything else.
+inline const std::string kBanner =
+    "KIROS Dictionary Compilar, Ver 0.99. (C) 2026 Kiros Authors.\n\n";
 
 // The largest legal dictionary: 15000 entries in a data area of 65500 bytes (9500 records of
 // 4 bytes, 5500 of 5), after the header lines `header`.
