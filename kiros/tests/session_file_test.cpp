@@ -155,20 +155,26 @@ bool second_gets_lock(const std::string& path, LockKind first, LockKind kind) {
     SessionFile a, b;
     EXPECT_EQ(open_session(path, true, a), Reach::ok);
     EXPECT_EQ(open_session(path, true, b), Reach::ok);
-    std::atomic<bool> got{false};
+    std::atomic<bool> asking{false}, got{false};
+    bool at_once = false;
     std::thread other;
     {
         CallLock held(a, first);
         EXPECT_TRUE(held.held());
         other = std::thread([&] {
+            asking = true;
             CallLock lock(b, kind);
             got = lock.held();
         });
-        // A lock that is not granted in this long is waiting for the first one.
-        for (int i = 0; i < 50 && !got; ++i)
+        // However long the thread takes to start; then a lock that is not granted in this long
+        // is waiting for the first one.
+        while (!asking)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 100 && !got; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Read before the first lock is let go, which lets a waiting one in.
+        at_once = got;
     }
-    bool at_once = got;
     other.join();
     EXPECT_TRUE(got) << "granted once the first is let go";
     return at_once;
