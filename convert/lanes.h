@@ -59,8 +59,4 @@ constexpr bool have_lanes = false;
 constexpr unsigned all_lanes = 0xFFFF;
 constexpr unsigned even_lanes = 0x5555; // the first byte of each pair
 
-inline std::size_t first_lane(unsigned mask) {
-    return static_cast<std::size_t>(__builtin_ctz(mask));
-}
-
 } // namespace convert
