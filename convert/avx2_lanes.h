@@ -16,6 +16,12 @@
 
 #include <immintrin.h>
 
+namespace convert {
+// The thirty-two-byte routines are built beside the others wherever the compiler can target
+// AVX2 in single functions; the processor is asked at run time whether it has it.
+constexpr bool have_avx2_lanes = true;
+} // namespace convert
+
 // Builds one function for AVX2, whatever the rest of the program is built for. An attribute,
 // which no constant can stand for.
 #define KIROS_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt")))
@@ -226,5 +232,11 @@ KIROS_AVX2 std::size_t copy_pair_lanes(std::span<const std::uint8_t> text, std::
 }
 
 } // namespace convert::avx2
+
+#else
+
+namespace convert {
+constexpr bool have_avx2_lanes = false;
+} // namespace convert
 
 #endif

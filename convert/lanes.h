@@ -18,14 +18,6 @@ constexpr std::size_t lane_bytes = 16;
 
 constexpr bool have_lanes = true;
 
-// The thirty-two-byte routines are built beside the others wherever the compiler can target
-// AVX2 in single functions; the processor is asked at run time whether it has it.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-constexpr bool have_avx2_lanes = true;
-#else
-constexpr bool have_avx2_lanes = false;
-#endif
-
 using lanes16 = __m128i;
 
 inline lanes16 load16(const std::uint8_t* at) {
@@ -61,15 +53,10 @@ inline lanes16 set_bit7(lanes16 v) {
 #else
 
 constexpr bool have_lanes = false;
-constexpr bool have_avx2_lanes = false;
 
 #endif
 
 constexpr unsigned all_lanes = 0xFFFF;
 constexpr unsigned even_lanes = 0x5555; // the first byte of each pair
-
-inline std::size_t first_lane(unsigned mask) {
-    return static_cast<std::size_t>(__builtin_ctz(mask));
-}
 
 } // namespace convert

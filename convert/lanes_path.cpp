@@ -1,4 +1,5 @@
 // Which way the routines go: the fastest the processor offers, or the one selected.
+#include "avx2_lanes.h"
 #include "lanes.h"
 #include "routines.h"
 

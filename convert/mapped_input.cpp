@@ -32,12 +32,7 @@ std::size_t page_size() {
     return size;
 }
 
-} // namespace
-
-void arm_guard(read_guard* guard) {
-    armed = guard;
-}
-
+// Installs the SIGBUS handler that guarded reads rely on (once for the process).
 void install_read_guard() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -47,6 +42,12 @@ void install_read_guard() {
         sigemptyset(&action.sa_mask);
         sigaction(SIGBUS, &action, &previous);
     });
+}
+
+} // namespace
+
+void arm_guard(read_guard* guard) {
+    armed = guard;
 }
 
 bool map_input(int fd, std::size_t least, mapped_input& in) {

@@ -41,10 +41,9 @@ struct read_guard {
     const std::uint8_t* to = nullptr;
 };
 
-// The guard of the calling thread's read in progress, if any.
+// The guard of the calling thread's read in progress, if any. The SIGBUS handler that guarded
+// reads rely on is installed by map_input.
 void arm_guard(read_guard* guard);
-// Installs the SIGBUS handler that guarded reads rely on (once for the process).
-void install_read_guard();
 
 // Runs `read()`, which reads the mapping `in`; gives false when a page it touched was gone, in
 // which case `read` was left where it stood. Its frames are left without running their

@@ -13,6 +13,7 @@
 // if it had been read so all along: the same bytes, messages and status.
 #include "pipeline.h"
 
+#include "lanes.h"
 #include "mapped_input.h"
 
 #include <algorithm>
@@ -28,10 +29,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace convert {
 
@@ -80,12 +77,8 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 std::uint64_t line_feeds_at(const std::uint8_t* at) {
     std::uint64_t feeds = 0;
 #if defined(__SSE2__)
-    const __m128i line_feed = _mm_set1_epi8('\n');
-    for (unsigned k = 0; k < 4; ++k) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed)));
-        feeds |= static_cast<std::uint64_t>(mask) << (16 * k);
-    }
+    for (unsigned k = 0; k < 4; ++k)
+        feeds |= static_cast<std::uint64_t>(bytes_equal(load16(at + 16 * k), '\n')) << (16 * k);
 #else
     for (unsigned k = 0; k < 64; ++k)
         feeds |= static_cast<std::uint64_t>(at[k] == '\n') << k;

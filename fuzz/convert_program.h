@@ -32,7 +32,7 @@ inline model::Bytes read_bytes(const std::string& path) {
 
 // Runs `program INPUT > OUTPUT` on `input`; checks that it ends well and gives what it wrote. Its
 // banner goes nowhere. Standard output goes to the file rather than a named output, which is
-// synced to disk before it replaces the old one: that would cost each run milliseconds.
+// written as a new file and renamed over the old one: each run would make and rename a file.
 inline model::Bytes run_program(const convert::converter& program, std::span<const uint8_t> input,
                                 const char* name) {
     const std::string in_path = work_dir() + "/" + name + ".in";

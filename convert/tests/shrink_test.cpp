@@ -4,8 +4,8 @@
 // as zeros), and the run must go on as reading the file would have: the conversion of what the
 // file now holds, read without error.
 #include "pipeline.h"
+#include "program_model.h"
 #include "random_text.h"
-#include "reference.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -92,11 +92,6 @@ convert::stream_result run_on_file(const convert::converter& program, const std:
     return r;
 }
 
-std::string expected_of(const convert::converter* program, const std::string& held) {
-    return program == &fold ? converttest::model_fold_program(converttest::model_fold_gb, held)
-                            : converttest::model_unfold_program(converttest::model_unfold_hz, held);
-}
-
 TEST(ShrinkingInput, ConvertsWhatTheFileStillHolds) {
     converttest::random_source rng{41};
     converttest::text_shape shape;
@@ -118,7 +113,7 @@ TEST(ShrinkingInput, ConvertsWhatTheFileStillHolds) {
                 EXPECT_TRUE(r.read_ok);
                 EXPECT_TRUE(r.write_ok);
                 EXPECT_TRUE(read_file(dir.file("out")) ==
-                            expected_of(program, input.substr(0, size)));
+                            converttest::converted(program->name, input.substr(0, size)));
             }
         }
     }
@@ -141,7 +136,8 @@ TEST(ShrinkingInput, AGrowingFileIsReadToItsNewEnd) {
             convert::stream_result r =
                 run_on_file(*program, dir.file("in"), dir.file("out"), threads);
             EXPECT_TRUE(r.read_ok);
-            EXPECT_TRUE(read_file(dir.file("out")) == expected_of(program, input + added));
+            EXPECT_TRUE(read_file(dir.file("out")) ==
+                        converttest::converted(program->name, input + added));
         }
     }
 }
