@@ -28,6 +28,13 @@ TEST(Screendemo, OutsideAnySessionKirosIsNotLoaded) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST(Screendemo, AMessageThatCannotBeWrittenSaysSo) {
+    TempDir tmp;
+    auto r = run_program("/bin/sh", {"-c", "\"$SCREENDEMO\" >/dev/full"}, options_for(tmp));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "screendemo: cannot write standard output: No space left on device\n");
+}
+
 TEST(Screendemo, UnderKirosRunDrawsTheFramedLineAndTheMixedLine) {
     TempDir tmp;
     auto r =
