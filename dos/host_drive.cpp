@@ -268,8 +268,9 @@ uint16_t HostDrive::read_list(DirList& list, int fd) {
                 list.host_names.emplace_back(dots);
             }
         }
-        update(list.slots[0], entry_of(st));
-        update(list.slots[1], entry_of(st));
+        const DirEntry folder = entry_of(st);
+        update(list.slots[0], folder);
+        update(list.slots[1], folder);
     }
     // Places whose host name is listed stay as they are, or come back; the others are gone.
     std::vector<bool> listed(list.slots.size(), false);
