@@ -63,8 +63,8 @@ class Drive {
     // List `number` as it stands; empty for a number this drive never gave. The view holds
     // until the next operation on the drive.
     virtual std::span<const DirSlot> entries(uint32_t number) = 0;
-    // Brings place `position` of list `number` up to date before a search hands it out: 0, or
-    // 2 when its entry has gone from the store (the place is then deleted).
+    // Brings place `position` of list `number` up to date before a search hands it out (its
+    // name stays): 0, or 2 when its entry has gone from the store (the place is then deleted).
     virtual uint16_t refresh_entry(uint32_t number, uint32_t position) = 0;
     // Deletes the file `path` (not a directory): 2, 3, or 5 for a directory or read-only file.
     virtual uint16_t remove_file(PathParts path) = 0;

@@ -167,9 +167,10 @@ uint16_t next_match(Drive& d, Search& s, DirEntry& found) {
         if (is_critical_error(error)) {
             return error;
         }
-        // Gone meanwhile, or changed into what the search does not admit.
+        // Gone meanwhile, or changed into what the search does not admit (a place keeps its
+        // name, so its attribute alone can have changed).
         const DirEntry& e = d.entries(s.dir)[at].entry;
-        if (error == error_none && admitted(s, e)) {
+        if (error == error_none && search_admits(s.attr, e.attr)) {
             found = e;
             return error_none;
         }

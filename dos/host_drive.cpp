@@ -268,8 +268,9 @@ uint16_t HostDrive::read_list(DirList& list, int fd) {
                 list.host_names.emplace_back(dots);
             }
         }
-        update(list.slots[0], entry_of(st));
-        update(list.slots[1], entry_of(st));
+        const DirEntry folder = entry_of(st);
+        update(list.slots[0], folder);
+        update(list.slots[1], folder);
     }
     // Places whose host name is listed stay as they are, or come back; the others are gone.
     std::vector<bool> listed(list.slots.size(), false);
@@ -591,13 +592,11 @@ uint16_t HostDrive::refresh_entry(uint32_t number, uint32_t position) {
         return error_none;
     }
     const int fd = reopen(number);
-    DirEntry e;
-    if (fd < 0 || !show(fd, list.host_names[position], e)) {
-        list.slots[position].deleted = true;
+    if (fd < 0) {
+        slot.deleted = true;
         return error_file_not_found;
     }
-    update(list.slots[position], std::move(e));
-    return error_none;
+    return still_there(list, fd, position) ? error_none : error_file_not_found;
 }
 
 uint16_t HostDrive::remove_file(PathParts path) {

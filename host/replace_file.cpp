@@ -1,6 +1,8 @@
 // Writing a new file beside the old one, then renaming it over it.
 #include "replace_file.h"
 
+#include "close_stream.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -134,14 +136,8 @@ bool ReplacingFile::commit() {
     }
     std::FILE* const stream = stream_;
     stream_ = nullptr;
-    if (direct_) {
-        const bool flushed = std::fflush(stream) == 0;
-        const int saved = errno;
-        const bool closed = std::fclose(stream) == 0;
-        if (!flushed)
-            errno = saved;
-        return flushed && closed;
-    }
+    if (direct_)
+        return close_stream(stream);
     bool ok = std::fflush(stream) == 0 && !std::ferror(stream) &&
               (sync_ == Sync::no || fsync(fileno(stream)) == 0);
     int saved = errno;

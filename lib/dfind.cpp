@@ -16,19 +16,9 @@ int16_t find_into(dos::Machine& m, dos::FarPtr info, dos::Regs find) {
     dos::interrupt(m, 0x21, get);
     const dos::FarPtr saved{get.es, get.bx};
 
-    dos::Regs set;
-    set.ax = 0x1A00;
-    set.ds = info.seg;
-    set.dx = info.off;
-    dos::interrupt(m, 0x21, set);
-
+    chgdta(m, info);
     dos::interrupt(m, 0x21, find);
-
-    dos::Regs restore;
-    restore.ax = 0x1A00;
-    restore.ds = saved.seg;
-    restore.dx = saved.off;
-    dos::interrupt(m, 0x21, restore);
+    chgdta(m, saved);
 
     if (find.carry()) {
         m.rtl_error = find.ax;

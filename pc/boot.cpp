@@ -17,10 +17,6 @@ constexpr std::array<ResidentLoader, 2> loaders{load_print_spooler, kiros::load_
 
 } // namespace
 
-std::span<const ResidentLoader> resident_loaders() {
-    return loaders;
-}
-
 void boot(Machine& m) {
     install_dos(m);
     for (const ResidentLoader load : loaders) {

@@ -7,16 +7,11 @@
 
 #include "dos/machine.h"
 
-#include <span>
-
 namespace dos {
 
 // Installs a resident service (its handlers, chained to the vectors it takes over); false when
 // the environment gives it nothing to do, so it stays out.
 using ResidentLoader = bool (*)(Machine&);
-
-// The loaders boot runs, in order, after DOS.
-std::span<const ResidentLoader> resident_loaders();
 
 // Puts DOS into a fresh machine and runs the resident loaders.
 void boot(Machine& m);

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -22,10 +21,7 @@ struct DosSystem : ::testing::Test {
 
     DosSystem() {
         dos::install_dos(m);
-        auto d = std::make_unique<testsupport::FakeDrive>();
-        d->space = dos::DiskSpace{8, 512, 1000, 4000};
-        drive_d = d.get();
-        m.drives[3].drive = std::move(d);
+        drive_d = testsupport::mount_fake_drive(m, 'D', dos::DiskSpace{8, 512, 1000, 4000});
     }
 
     dos::Regs dos_call(uint16_t ax, uint16_t dx = 0) {

@@ -144,6 +144,11 @@ TEST(ReplacingFile, DevicesAreWrittenDirectly) {
     ASSERT_TRUE(write_whole(f, "anything"));
     EXPECT_FALSE(f.commit());
     EXPECT_EQ(errno, ENOSPC);
+    // A write too large for the buffer fails at once and leaves nothing for the flush to fail
+    // on: the commit still reports it.
+    ASSERT_TRUE(f.open("/dev/full"));
+    EXPECT_FALSE(write_whole(f, std::string(1 << 20, 'x')));
+    EXPECT_FALSE(f.commit());
 }
 
 TEST(ReplacingFile, DevStdoutOnAPipeIsThePipe) {

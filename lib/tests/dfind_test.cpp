@@ -6,7 +6,6 @@
 #include "dos/dos_services.h"
 #include "dos/errors.h"
 #include "dos/far_heap.h"
-#include "dos/interrupts.h"
 #include "dos/memory.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +53,7 @@ struct DfindScripted : ::testing::Test {
         dos::install_dos(m);
         dos::set_dos_function(m, 0x4E, scripted_find_first);
         dos::set_dos_function(m, 0x4F, hand_out);
-        dos::Regs set;
-        set.ax = 0x1A00;
-        set.ds = own_dta.seg;
-        set.dx = own_dta.off;
-        dos::interrupt(m, 0x21, set);
+        chgdta(m, own_dta);
     }
     ~DfindScripted() override { script = nullptr; }
 };

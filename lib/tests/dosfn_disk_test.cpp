@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 struct Dosfn : ::testing::Test {
@@ -19,10 +17,7 @@ struct Dosfn : ::testing::Test {
 
     Dosfn() {
         dos::install_dos(m);
-        auto d = std::make_unique<testsupport::FakeDrive>();
-        d->space = dos::DiskSpace{8, 512, 1000, 4000};
-        drive_d = d.get();
-        m.drives[3].drive = std::move(d);
+        drive_d = testsupport::mount_fake_drive(m, 'D', dos::DiskSpace{8, 512, 1000, 4000});
     }
 };
 

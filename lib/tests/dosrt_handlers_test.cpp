@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -25,10 +24,7 @@ struct Dosrt : ::testing::Test {
 
     Dosrt() {
         dos::install_dos(m);
-        auto d = std::make_unique<testsupport::FakeDrive>();
-        d->space = dos::DiskSpace{4, 512, 100, 200};
-        drive_d = d.get();
-        m.drives[3].drive = std::move(d);
+        drive_d = testsupport::mount_fake_drive(m, 'D', dos::DiskSpace{4, 512, 100, 200});
     }
 
     // int_24's answer to one critical error at tick count `ticks`.

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "dos/drive.h"
+#include "dos/drives.h"
 #include "dos/errors.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace testsupport {
 
@@ -41,5 +43,14 @@ struct FakeDrive : dos::Drive {
         return 0;
     }
 };
+
+// Mounts a FakeDrive reporting `space` as drive `letter` of m; the drive stays m's.
+inline FakeDrive* mount_fake_drive(dos::Machine& m, char letter, dos::DiskSpace space) {
+    auto d = std::make_unique<FakeDrive>();
+    d->space = space;
+    FakeDrive* const mounted = d.get();
+    dos::mount(m, letter, std::move(d));
+    return mounted;
+}
 
 } // namespace testsupport
