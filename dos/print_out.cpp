@@ -100,18 +100,25 @@ bool copy_to_folder(const std::string& folder, const std::string& host_path,
     fs::create_directories(folder, ec);
     if (!fs::is_regular_file(host_path, ec))
         return false;
+    // The copy is made under a scratch name and only a whole one is given a job's name, so a
+    // copy that fails part way leaves no job behind.
+    fs::path scratch =
+        fs::path(folder) / (".printing-" + std::to_string(getpid()) + "-" + dos_name);
+    if (!fs::copy_file(host_path, scratch, fs::copy_options::overwrite_existing, ec) || ec) {
+        fs::remove(scratch, ec);
+        return false;
+    }
     // A new name per job, so that printing a file twice keeps both copies.
     for (int job = 1; job <= 9999; ++job) {
         char prefix[8];
         std::snprintf(prefix, sizeof prefix, "%04d-", job);
         fs::path target = fs::path(folder) / (prefix + dos_name);
-        if (fs::exists(target, ec))
-            continue;
-        if (fs::copy_file(host_path, target, fs::copy_options::none, ec) && !ec)
+        if (renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
             return true;
-        if (!fs::exists(target, ec))
-            return false;
+        if (errno != EEXIST)
+            break;
     }
+    fs::remove(scratch, ec);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,31 @@ TEST(PrintOut, FolderKeepsEveryJob) {
     EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-REPORT.TXT")), "page one\n");
     EXPECT_EQ(testsupport::read_file(dir.file("printed/0002-REPORT.TXT")), "page one\n");
     EXPECT_FALSE(dos::print_host_file(s, dir.file("missing.txt"), "MISSING.TXT"));
+}
+
+TEST(PrintOut, ACopyThatFailsLeavesNoJob) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.file("big.txt"), std::string(64 * 1024, 'x'));
+    dos::PrintSettings s;
+    s.folder = dir.file("printed");
+    // A file-size limit below the file's size makes the copy fail part way.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool printed = dos::print_host_file(s, dir.file("big.txt"), "BIG.TXT");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, was);
+    EXPECT_FALSE(printed);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("printed")));
+    // With room again the job is the first.
+    ASSERT_TRUE(dos::print_host_file(s, dir.file("big.txt"), "BIG.TXT"));
+    EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-BIG.TXT")).size(), 64u * 1024);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("printed")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(PrintOut, CommandGetsTheFileNameAsOneArgumentWithoutAShell) {
