@@ -13,9 +13,9 @@
 // standard output on the file (`simpfold in > out`, written in place, as `cat in > out`).
 // Run it under `taskset -c 0,1` for two cores; under `taskset -c 0` a program converts on one
 // thread.
-#include "routines.h"
-#include "scratch.h"
-#include "text_maker.h"
+#include "bench/scratch.h"
+#include "bench/text_maker.h"
+#include "convert/routines.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 //
 //   build/bin/dos_find_bench [benchmark flags]
 //   KIROS_BENCH_DIR sets the scratch parent.
-#include "scratch.h"
+#include "bench/scratch.h"
 
 #include "dos/dos_services.h"
 #include "dos/drives.h"

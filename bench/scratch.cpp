@@ -1,5 +1,5 @@
 // Benchmark scratch folders.
-#include "scratch.h"
+#include "bench/scratch.h"
 
 #include <cstdio>
 #include <cstdlib>

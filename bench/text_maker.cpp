@@ -1,5 +1,5 @@
 // Text for the converter benchmark, drawn from a Zipf distribution over the characters.
-#include "text_maker.h"
+#include "bench/text_maker.h"
 
 #include <algorithm>
 #include <cstdio>

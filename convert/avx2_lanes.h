@@ -5,8 +5,8 @@
 // the processor has said it has it (chunk.h, lanes_path.cpp).
 #pragma once
 
-#include "big5_planes.h"
-#include "writer.h"
+#include "convert/big5_planes.h"
+#include "convert/writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,10 +7,10 @@
 // missing, the functions take nothing and the routines go pair by pair.
 #pragma once
 
-#include "avx2_lanes.h"
-#include "big5_planes.h"
-#include "chunk.h"
-#include "lanes.h"
+#include "convert/avx2_lanes.h"
+#include "convert/big5_planes.h"
+#include "convert/chunk.h"
+#include "convert/lanes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // places where a stretch stops.
 #pragma once
 
-#include "avx2_lanes.h"
-#include "big5_planes.h"
-#include "routines.h"
-#include "windows.h"
-#include "writer.h"
+#include "convert/avx2_lanes.h"
+#include "convert/big5_planes.h"
+#include "convert/routines.h"
+#include "convert/windows.h"
+#include "convert/writer.h"
 
 #include <cstddef>
 #include <cstdint>

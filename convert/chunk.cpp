@@ -1,6 +1,6 @@
 // The chunk routines' view of their arguments: the chunk's bytes, and the area opened and
 // closed under the routine contract.
-#include "chunk.h"
+#include "convert/chunk.h"
 
 #include <algorithm>
 #include <cstring>

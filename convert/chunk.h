@@ -2,11 +2,11 @@
 // routine contract, and the loops that copy plain stretches, on each way the routines go.
 #pragma once
 
-#include "avx2_lanes.h"
-#include "lane_loops.h"
-#include "lanes.h"
-#include "routines.h"
-#include "writer.h"
+#include "convert/avx2_lanes.h"
+#include "convert/lane_loops.h"
+#include "convert/lanes.h"
+#include "convert/routines.h"
+#include "convert/writer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,11 +3,11 @@
 // A lead byte and a valid trail byte are one character; it goes into a run of its plane ("~>"
 // for plane 1, "~<" for plane 2; a change of plane is the other escape alone). Every other byte
 // is copied in the ASCII state, a tilde doubled.
-#include "big5_lanes.h"
-#include "big5_planes.h"
-#include "big5_windows.h"
-#include "chunk.h"
-#include "routines.h"
+#include "convert/big5_lanes.h"
+#include "convert/big5_planes.h"
+#include "convert/big5_windows.h"
+#include "convert/chunk.h"
+#include "convert/routines.h"
 
 namespace convert {
 

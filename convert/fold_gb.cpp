@@ -3,10 +3,10 @@
 // Two bytes of 0xA1 to 0xFE are one character and go into a "~{" run with bit 7 cleared; every
 // other byte is copied in the ASCII state, a tilde doubled. The pair FE FD is the one exception:
 // in a run it would read "~}" and end the run, so its two bytes are copied unchanged instead.
-#include "chunk.h"
-#include "hz_windows.h"
-#include "lanes.h"
-#include "routines.h"
+#include "convert/chunk.h"
+#include "convert/hz_windows.h"
+#include "convert/lanes.h"
+#include "convert/routines.h"
 
 namespace convert {
 

@@ -3,10 +3,10 @@
 // places where a stretch stops. A run's bytes go out with bit 7 cleared or set.
 #pragma once
 
-#include "avx2_lanes.h"
-#include "routines.h"
-#include "windows.h"
-#include "writer.h"
+#include "convert/avx2_lanes.h"
+#include "convert/routines.h"
+#include "convert/windows.h"
+#include "convert/writer.h"
 
 #include <cstddef>
 #include <cstdint>

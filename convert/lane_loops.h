@@ -3,7 +3,7 @@
 // a mask of those the routine has to look at itself (bit k for byte k).
 #pragma once
 
-#include "writer.h"
+#include "convert/writer.h"
 
 #include <cstddef>
 #include <cstdint>

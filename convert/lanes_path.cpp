@@ -1,7 +1,7 @@
 // Which way the routines go: the fastest the processor offers, or the one selected.
-#include "avx2_lanes.h"
-#include "lanes.h"
-#include "routines.h"
+#include "convert/avx2_lanes.h"
+#include "convert/lanes.h"
+#include "convert/routines.h"
 
 #include <atomic>
 #include <vector>

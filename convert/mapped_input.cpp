@@ -1,6 +1,6 @@
 // Mapping a regular input, and the SIGBUS handler that turns a read of a vanished page into a
 // jump back to the guarded read that made it.
-#include "mapped_input.h"
+#include "convert/mapped_input.h"
 
 #include <csignal>
 #include <mutex>

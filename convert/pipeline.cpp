@@ -11,10 +11,10 @@
 // Where a mapped block cannot be read (the file shrank, or a page could not be read from disk),
 // the blocks from it on are let go and the file is read from that block's start with reads, as
 // if it had been read so all along: the same bytes, messages and status.
-#include "pipeline.h"
+#include "convert/pipeline.h"
 
-#include "lanes.h"
-#include "mapped_input.h"
+#include "convert/lanes.h"
+#include "convert/mapped_input.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // their own, the blocks converted, and written in order.
 #pragma once
 
-#include "shell.h"
+#include "convert/shell.h"
 
 namespace convert {
 

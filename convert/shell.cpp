@@ -5,12 +5,12 @@
 // routine as many whole chunks at once as fold the same together. Unfold programs take every
 // whole line as one chunk, however long: the routine is fed the input block by block and carries
 // its state over. Both keep NUL bytes, each chunk being converted in pieces between its NULs.
-#include "shell.h"
+#include "convert/shell.h"
 
-#include "pipeline.h"
-#include "replace_file.h"
-#include "same_file.h"
-#include "std_fds.h"
+#include "convert/pipeline.h"
+#include "host/replace_file.h"
+#include "host/same_file.h"
+#include "host/std_fds.h"
 
 #include <cstdio>
 #include <fcntl.h>

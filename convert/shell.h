@@ -2,7 +2,7 @@
 // into chunks and converts them, and the final close.
 #pragma once
 
-#include "routines.h"
+#include "convert/routines.h"
 
 #include <cstdint>
 #include <span>

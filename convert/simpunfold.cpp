@@ -1,6 +1,6 @@
 // simpunfold: HZ back to GB2312, a filter from its input file (or standard input) to its output
 // file (or standard output).
-#include "shell.h"
+#include "convert/shell.h"
 
 int main(int argc, char** argv) {
     constexpr convert::converter program{.name = "simpunfold",

@@ -2,8 +2,8 @@
 // steps (copying a run, and acting on a byte that needs the one after it), and ending it.
 #pragma once
 
-#include "chunk.h"
-#include "routines.h"
+#include "convert/chunk.h"
+#include "convert/routines.h"
 
 #include <cstddef>
 #include <cstdint>

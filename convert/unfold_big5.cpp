@@ -6,12 +6,12 @@
 // a pair of the plane and are turned back into a Big5 character, whatever their values. A run
 // that is still open where the chunk ends is left so, and a byte waiting there for its partner
 // is paired with the chunk's NUL.
-#include "big5_lanes.h"
-#include "big5_planes.h"
-#include "big5_windows.h"
-#include "chunk.h"
-#include "routines.h"
-#include "unfold.h"
+#include "convert/big5_lanes.h"
+#include "convert/big5_planes.h"
+#include "convert/big5_windows.h"
+#include "convert/chunk.h"
+#include "convert/routines.h"
+#include "convert/unfold.h"
 
 namespace convert {
 

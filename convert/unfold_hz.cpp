@@ -5,11 +5,11 @@
 // any other two bytes are a character and come out with bit 7 set, whatever their values. A run
 // that is still open where the chunk ends is left so, and a byte waiting there for its partner
 // is paired with the chunk's NUL.
-#include "chunk.h"
-#include "hz_windows.h"
-#include "lanes.h"
-#include "routines.h"
-#include "unfold.h"
+#include "convert/chunk.h"
+#include "convert/hz_windows.h"
+#include "convert/lanes.h"
+#include "convert/routines.h"
+#include "convert/unfold.h"
 
 namespace convert {
 

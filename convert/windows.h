@@ -12,8 +12,8 @@
 // every step waited for the one before it.
 #pragma once
 
-#include "avx2_lanes.h"
-#include "writer.h"
+#include "convert/avx2_lanes.h"
+#include "convert/writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The writer through which a routine stores into an output area under the storing rule.
 #pragma once
 
-#include "routines.h"
+#include "convert/routines.h"
 
 #include <cstddef>
 #include <cstdint>

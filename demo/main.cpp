@@ -1,8 +1,8 @@
 // screendemo: asks KIROS whether it is resident and draws through its screen services.
 #include "demo/kiros_calls.h"
 
-#include "close_stream.h"
-#include "std_fds.h"
+#include "host/close_stream.h"
+#include "host/std_fds.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,12 +1,12 @@
 // The compile's steps in the order lexforge makes them, and a compile into memory.
-#include "compile.h"
+#include "dict/compile.h"
 
-#include "layouts/sink.h"
-#include "layouts/writer.h"
-#include "memory_stream.h"
-#include "source/reader.h"
-#include "store/order.h"
-#include "store/store.h"
+#include "dict/layouts/sink.h"
+#include "dict/layouts/writer.h"
+#include "dict/memory_stream.h"
+#include "dict/source/reader.h"
+#include "dict/store/order.h"
+#include "dict/store/store.h"
 
 #include <new>
 

@@ -4,8 +4,8 @@
 // side by side on several threads.
 #pragma once
 
-#include "compiler.h"
-#include "report/report.h"
+#include "dict/compiler.h"
+#include "dict/report/report.h"
 
 #include <cstdint>
 #include <cstdio>

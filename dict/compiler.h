@@ -3,7 +3,7 @@
 // `alloc_store`) and holds all it reads and writes, so two compiles never meet.
 #pragma once
 
-#include "file_layout.h"
+#include "dict/file_layout.h"
 
 #include <cstddef>
 #include <cstdint>

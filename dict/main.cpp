@@ -3,14 +3,14 @@
 // Exit status 1 after a compile and after every ordinary error, 2 after an invalid header
 // field, 0 after a direct-translation run that wrote its table.
 // The shell of the compiler: the command line, the files and the standard streams.
-#include "compile.h"
-#include "layouts/file_sink.h"
-#include "print_stat.h"
-#include "store/store.h"
+#include "dict/compile.h"
+#include "dict/layouts/file_sink.h"
+#include "dict/print_stat.h"
+#include "dict/store/store.h"
 
-#include "close_stream.h"
-#include "same_file.h"
-#include "std_fds.h"
+#include "host/close_stream.h"
+#include "host/same_file.h"
+#include "host/std_fds.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Streams into memory, through the C library's memory streams.
-#include "memory_stream.h"
+#include "dict/memory_stream.h"
 
 #include <cstdlib>
 #include <new>

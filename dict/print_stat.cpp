@@ -1,10 +1,10 @@
 // The report after a compile. The written file's size comes from the DOS utility library,
 // which finds the file through DOS as KIROS would.
-#include "print_stat.h"
+#include "dict/print_stat.h"
 
-#include "dosfn.h"
+#include "dict/report/report.h"
+#include "lib/dosfn.h"
 #include "pc/boot.h"
-#include "report/report.h"
 
 namespace lex {
 

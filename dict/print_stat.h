@@ -1,7 +1,7 @@
 // lexforge's report, with the written file's size as DOS finds it.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 namespace lex {
 

@@ -7,7 +7,7 @@
 // Holds: as for the program's own target (convert_program.h): the output is the model's line
 // loop; a fold program's output unfolds back to the input; an unfold routine fed the input in
 // slices gives the same as the program.
-#include "convert_program.h"
+#include "fuzz/convert_program.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // converter fuzz targets to hold the real routines and programs to.
 #pragma once
 
-#include "reference.h"
+#include "convert/tests/reference.h"
 
 #include <cstdint>
 #include <span>

@@ -2,10 +2,10 @@
 // program (command line, line loop, files) in this process on bytes, and the model it is held to.
 #pragma once
 
-#include "convert_model.h"
-#include "fuzz_support.h"
+#include "fuzz/convert_model.h"
+#include "fuzz/fuzz_support.h"
 
-#include "shell.h"
+#include "convert/shell.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -10,8 +10,8 @@
 // than it reads, the NUL included.
 #pragma once
 
-#include "convert_model.h"
-#include "fuzz_support.h"
+#include "fuzz/convert_model.h"
+#include "fuzz/fuzz_support.h"
 
 #include <algorithm>
 #include <cstring>

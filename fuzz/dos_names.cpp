@@ -7,7 +7,7 @@
 // case-blind. Host names that appear later (the second half of the lines, named against the
 // first) get distinct valid names none of which was given before, a fitting name keeping its
 // fit unless that was given; naming nothing later changes nothing.
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 #include "dos/names.h"
 

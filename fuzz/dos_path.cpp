@@ -11,7 +11,7 @@
 // The drives: D: is a folder holding files, folders and links that point inside it, outside
 // it, at it, at themselves and nowhere; E: is its subfolder SUB, so D:'s own entries are
 // outside E:. C: is unmounted so that the host's root is out of reach.
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 #include "dos/dos_services.h"
 #include "dos/drives.h"

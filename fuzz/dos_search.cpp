@@ -10,7 +10,7 @@
 // entry that matched at its find first and was never deleted since; deleting a found name
 // deletes that host file and nothing else; a record whose search state changed within two
 // neighbouring bytes, or one from before the drive was mounted again, ends with error 18.
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 #include "dos/dos_services.h"
 #include "dos/drives.h"

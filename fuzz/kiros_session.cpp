@@ -8,7 +8,7 @@
 // stored as bytes that load back to it, for its owner only; the screen renders as 25 lines of
 // valid UTF-8, and in ASCII and GB18030 as 25 lines of one byte per column up to the row's last
 // cell that is not blank (printable bytes only, in ASCII).
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 #include "kiros/render.h"
 #include "kiros/session.h"

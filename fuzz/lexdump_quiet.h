@@ -2,8 +2,8 @@
 // listing and the cell counts sent nowhere, and write its source.
 #pragma once
 
-#include "dump/dump_listing.h"
-#include "dump/source_writer.h"
+#include "dict/dump/dump_listing.h"
+#include "dict/dump/source_writer.h"
 
 #include <cstdio>
 

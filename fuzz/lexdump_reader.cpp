@@ -4,12 +4,12 @@
 // Holds: the reader reads nothing outside the file; what it accepts lists without fault, its
 // entries lie inside the file's body; and where it writes a source, that source compiles back
 // into the very same file.
-#include "fuzz_support.h"
-#include "lexdump_quiet.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/lexdump_quiet.h"
 
-#include "dump/read_image.h"
-#include "dump/rebuild.h"
-#include "dump/source_writer.h"
+#include "dict/dump/read_image.h"
+#include "dict/dump/rebuild.h"
+#include "dict/dump/source_writer.h"
 
 #include <algorithm>
 #include <memory>

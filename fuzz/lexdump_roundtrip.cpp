@@ -5,14 +5,14 @@
 // "format_options" line (a later one in the source wins); the rest is the source text.
 // Holds: every file the compiler writes (plain, two-letter, direct-translation) is read back
 // by lexdump, which writes a source for it, and that source compiles into the identical file.
-#include "fuzz_support.h"
-#include "lexdump_quiet.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/lexdump_quiet.h"
 
-#include "dump/read_image.h"
-#include "dump/rebuild.h"
-#include "dump/source_writer.h"
+#include "dict/dump/read_image.h"
+#include "dict/dump/rebuild.h"
+#include "dict/dump/source_writer.h"
 
-#include "compile.h"
+#include "dict/compile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes in(data, size);

@@ -11,11 +11,11 @@
 // table is the records built, whole and in order, ended by 00 00, under headers flagged 80; the
 // report counts the file's entries and key characters, its format 00 estimate adds up, and it
 // gives the format used and the size of the file written.
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
-#include "compile.h"
-#include "compiler.h"
-#include "file_layout.h"
+#include "dict/compile.h"
+#include "dict/compiler.h"
+#include "dict/file_layout.h"
 
 #include <algorithm>
 #include <cstring>

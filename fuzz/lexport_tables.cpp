@@ -6,15 +6,15 @@
 // every entry read is kept or dropped for one reason; the source written compiles with no
 // ERROR line into a dictionary of as many entries; and that dictionary, exported as a Rime or
 // fcitx table and imported again with its format and name, gives the same listing.
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
-#include "compile.h"
-#include "dump/dump_listing.h"
-#include "dump/read_image.h"
-#include "export.h"
-#include "import.h"
-#include "table.h"
-#include "table_lines.h"
+#include "dict/compile.h"
+#include "dict/dump/dump_listing.h"
+#include "dict/dump/read_image.h"
+#include "dict/port/export.h"
+#include "dict/port/import.h"
+#include "dict/port/table.h"
+#include "dict/port/table_lines.h"
 
 #include <algorithm>
 #include <cstdio>

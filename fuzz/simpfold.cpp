@@ -3,7 +3,7 @@
 // Holds: the output is the model's line loop (chunks of a line or 254 bytes, NULs carried); and
 // simpunfold gives the input back from it, whatever it holds: NULs, long lines, a last line
 // without a line end.
-#include "convert_program.h"
+#include "fuzz/convert_program.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::make_work_dir();

@@ -3,7 +3,7 @@
 // bytes. Holds: the output is the model's line loop (every line one chunk, however long, NULs
 // carried, a last line without a line end converted too); the routine fed the same bytes in
 // slices of other sizes, its state carried over, gives the same.
-#include "convert_program.h"
+#include "fuzz/convert_program.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::make_work_dir();

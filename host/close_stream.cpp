@@ -1,5 +1,5 @@
 // Closing a stream with every failure on it reported.
-#include "close_stream.h"
+#include "host/close_stream.h"
 
 #include <cerrno>
 

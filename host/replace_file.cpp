@@ -1,7 +1,7 @@
 // Writing a new file beside the old one, then renaming it over it.
-#include "replace_file.h"
+#include "host/replace_file.h"
 
-#include "close_stream.h"
+#include "host/close_stream.h"
 
 #include <cerrno>
 #include <climits>

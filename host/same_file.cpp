@@ -1,5 +1,5 @@
 // One file under two names: the same device and inode.
-#include "same_file.h"
+#include "host/same_file.h"
 
 #include <sys/stat.h>
 

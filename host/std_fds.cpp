@@ -1,5 +1,5 @@
 // Closed standard descriptors reopened on /dev/null.
-#include "std_fds.h"
+#include "host/std_fds.h"
 
 #include <cerrno>
 #include <fcntl.h>

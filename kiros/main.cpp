@@ -1,7 +1,7 @@
 // Entry point of the `kiros` program.
 #include "kiros/program.h"
 
-#include "std_fds.h"
+#include "host/std_fds.h"
 
 int main(int argc, char** argv) {
     // Before anything is opened: no session file or picture may take a closed 0, 1 or 2.

@@ -9,8 +9,8 @@
 #include "kiros/render.h"
 #include "kiros/session_file.h"
 
-#include "replace_file.h"
-#include "same_file.h"
+#include "host/replace_file.h"
+#include "host/same_file.h"
 
 #include <array>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // chgdta: sets the disk transfer area.
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 #include "dos/interrupts.h"
 

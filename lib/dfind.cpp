@@ -1,5 +1,5 @@
 // dfind and dnext: a find call on the caller's record with the caller's DTA put back after.
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 #include "dos/interrupts.h"
 #include "dos/memory.h"

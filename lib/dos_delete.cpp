@@ -1,6 +1,6 @@
 // dos_delete: deletes one file through DOS function 41h.
-#include "dosfn.h"
-#include "nregs_call.h"
+#include "lib/dosfn.h"
+#include "lib/nregs_call.h"
 
 int16_t dos_delete(dos::Machine& m, dos::FarPtr name) {
     NREGS r{};

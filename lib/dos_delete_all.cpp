@@ -1,7 +1,7 @@
 // dos_delete_all: deletes every normal file that a pattern matches, each by its directory part
 // and the name find first / find next gave.
-#include "dosfn.h"
-#include "nregs_call.h"
+#include "lib/dosfn.h"
+#include "lib/nregs_call.h"
 
 #include "dos/far_heap.h"
 #include "dos/find_record.h"

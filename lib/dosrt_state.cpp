@@ -1,5 +1,5 @@
 // DOSRT's module state, kept by each machine.
-#include "dosrt_internal.h"
+#include "lib/dosrt_internal.h"
 
 #include "dos/module_state.h"
 

@@ -1,8 +1,8 @@
 // filesize: the size found by dfind with search attribute 0; filesize_of for a host file,
 // looked up under its DOS path of short names.
-#include "dosfn.h"
+#include "lib/dosfn.h"
 
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 #include "dos/drives.h"
 #include "dos/far_heap.h"

@@ -1,5 +1,5 @@
 // getclk: the date and the time of day into a clock record.
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 #include "dos/interrupts.h"
 

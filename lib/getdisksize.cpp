@@ -1,5 +1,5 @@
 // getdisksize: free bytes on a drive, through DOS's free-space function.
-#include "dosfn.h"
+#include "lib/dosfn.h"
 
 #include "dos/interrupts.h"
 

@@ -1,6 +1,6 @@
 // getdriveletter: the letter of the current drive.
-#include "dosfn.h"
-#include "nregs_call.h"
+#include "lib/dosfn.h"
+#include "lib/nregs_call.h"
 
 int16_t getdriveletter(dos::Machine& m) {
     NREGS r{};

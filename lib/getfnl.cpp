@@ -1,5 +1,5 @@
 // getfnl: the names that match a pattern, as a string list in the caller's buffer.
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 #include "dos/far_heap.h"
 

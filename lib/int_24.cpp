@@ -1,6 +1,6 @@
 // int_24: the critical-error handler. Retries once; a second error in a row fails the DOS call,
 // unless more than 90 ticks (about 4.9 seconds) have passed since the one before.
-#include "dosrt_internal.h"
+#include "lib/dosrt_internal.h"
 
 #include "dos/ticks.h"
 

@@ -1,6 +1,6 @@
 // l_getdta and l_setdta: the disk transfer area through nint86.
-#include "dosfn.h"
-#include "nregs_call.h"
+#include "lib/dosfn.h"
+#include "lib/nregs_call.h"
 
 dos::FarPtr l_getdta(dos::Machine& m) {
     NREGS r{};

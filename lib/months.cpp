@@ -1,5 +1,5 @@
 // The month-name tables of the date texts.
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 const char* const MON[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};

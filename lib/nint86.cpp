@@ -1,5 +1,5 @@
 // nint86: load all nine registers from the record, issue the interrupt, store them and the flags.
-#include "newint86.h"
+#include "lib/newint86.h"
 
 #include "dos/interrupts.h"
 #include "dos/memory.h"

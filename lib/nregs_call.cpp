@@ -1,5 +1,5 @@
 // An nint86 call on a temporary record in machine memory.
-#include "nregs_call.h"
+#include "lib/nregs_call.h"
 
 #include "dos/far_heap.h"
 #include "dos/memory.h"

@@ -2,7 +2,7 @@
 // and the record as it came back.
 #pragma once
 
-#include "newint86.h"
+#include "lib/newint86.h"
 
 #include "dos/machine.h"
 

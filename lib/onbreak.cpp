@@ -1,6 +1,6 @@
 // onbreak and myfunc: a program's own say on Ctrl-Break.
-#include "dosrt.h"
-#include "dosrt_internal.h"
+#include "lib/dosrt.h"
+#include "lib/dosrt_internal.h"
 
 #include "dos/ctrl_break.h"
 

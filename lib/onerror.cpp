@@ -1,6 +1,6 @@
 // onerror: puts int_24 on the critical-error vector, or the vector it found back.
-#include "dosrt.h"
-#include "dosrt_internal.h"
+#include "lib/dosrt.h"
+#include "lib/dosrt_internal.h"
 
 #include "dos/interrupts.h"
 #include "dos/module_state.h"

@@ -1,6 +1,6 @@
 // printexe_init, _enqueue, _dequeue and _stat: the DOS print spooler's multiplex interface.
-#include "dosfn.h"
-#include "nregs_call.h"
+#include "lib/dosfn.h"
+#include "lib/nregs_call.h"
 
 #include "dos/far_heap.h"
 #include "dos/memory.h"

@@ -1,6 +1,6 @@
 // sqsort and its comparison fcmp: sorting 16-bit integers with the C library's quicksort.
-#include "dosrt.h"
-#include "dosrt_internal.h"
+#include "lib/dosrt.h"
+#include "lib/dosrt_internal.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // stcd_i: decimal text to a 16-bit integer.
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 #include <cstdlib>
 #include <limits>

@@ -1,6 +1,6 @@
 // stptime: the time of a clock record as text in one of eight forms.
-#include "dosrt.h"
-#include "fit_text.h"
+#include "lib/dosrt.h"
+#include "lib/fit_text.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // strbpl: an array of pointers to the strings of a string list.
-#include "dosrt.h"
+#include "lib/dosrt.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Helpers for the converter tests.
-#include "bytes.h"
+#include "convert/tests/bytes.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // called the way the shell calls them.
 #pragma once
 
-#include "routines.h"
+#include "convert/routines.h"
 
 #include <cstdint>
 #include <span>

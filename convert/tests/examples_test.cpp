@@ -1,7 +1,7 @@
 // The conversion routines on worked byte examples, in both directions, and the storing rule of
 // their output area.
-#include "bytes.h"
-#include "routines.h"
+#include "convert/routines.h"
+#include "convert/tests/bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The four converters under faults, run from a shell as a user would: a full device, a file-size
 // limit, closed standard descriptors, read errors, and standard output on the input file. Each
 // case checks the exit status, every message, and the bytes left on disk.
-#include "program_model.h"
-#include "random_text.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "convert/tests/program_model.h"
+#include "convert/tests/random_text.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

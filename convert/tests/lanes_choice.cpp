@@ -1,7 +1,7 @@
 // Runs the routine tests on the way KIROS_TEST_LANES names (plain, sse2 or avx2) instead of the
 // fastest: the test suite is registered once for each way. On a processor that lacks the way
 // named, every test is skipped.
-#include "routines.h"
+#include "convert/routines.h"
 
 #include <gtest/gtest.h>
 

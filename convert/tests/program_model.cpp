@@ -1,7 +1,7 @@
 // The programs' banners and their model outputs.
-#include "program_model.h"
+#include "convert/tests/program_model.h"
 
-#include "reference.h"
+#include "convert/tests/reference.h"
 
 namespace converttest {
 

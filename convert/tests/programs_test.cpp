@@ -1,9 +1,9 @@
 // The four converters run as a user runs them: command lines, files and standard streams,
 // messages and exit statuses, and what they make of NULs, long lines and files of any size.
-#include "program_model.h"
-#include "random_text.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "convert/tests/program_model.h"
+#include "convert/tests/random_text.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

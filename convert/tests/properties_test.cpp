@@ -1,11 +1,11 @@
 // Properties of the conversion routines: every character of the recognised ranges comes back,
 // the routines agree with the plain model on random input, the streaming entries give what
 // chunk by chunk conversion gives, and fold then unfold gives back any input.
-#include "big5_planes.h"
-#include "bytes.h"
-#include "random_text.h"
-#include "reference.h"
-#include "routines.h"
+#include "convert/big5_planes.h"
+#include "convert/routines.h"
+#include "convert/tests/bytes.h"
+#include "convert/tests/random_text.h"
+#include "convert/tests/reference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Random inputs for the converter tests.
-#include "random_text.h"
+#include "convert/tests/random_text.h"
 
 namespace converttest {
 

@@ -1,5 +1,5 @@
 // The plain model of the four conversions.
-#include "reference.h"
+#include "convert/tests/reference.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // block is then read after the change, pages past the new end fault (or, in the last page, read
 // as zeros), and the run must go on as reading the file would have: the conversion of what the
 // file now holds, read without error.
-#include "pipeline.h"
-#include "program_model.h"
-#include "random_text.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "convert/pipeline.h"
+#include "convert/tests/program_model.h"
+#include "convert/tests/random_text.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "kiros/resident.h"
 #include "kiros/services.h"
 #include "kiros/session_file.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include "dos/interrupts.h"
 

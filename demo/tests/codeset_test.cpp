@@ -1,10 +1,10 @@
 // The demo's screen as `kiros` writes it in the terminal's own character set: each locale's
 // codeset by the bytes written, and --utf8 over any of them. The GB and Big5 locales are built
 // with localedef into the test's folder (LOCPATH), so the machine needs none installed.
-#include "demo_screen.h"
-#include "run_program.h"
-#include "session_options.h"
-#include "temp_dir.h"
+#include "demo/tests/demo_screen.h"
+#include "tests/support/run_program.h"
+#include "tests/support/session_options.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

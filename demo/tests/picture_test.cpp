@@ -1,9 +1,9 @@
 // `kiros show --png FILE` after screendemo, as a user runs it: the picture read back with libpng
 // (its size, the red inside the box, the ink of 好 and ║, the black around), and the font's
 // failures, which leave no file.
-#include "run_program.h"
-#include "session_options.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/session_options.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

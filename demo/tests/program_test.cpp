@@ -1,8 +1,8 @@
 // screendemo run as a user runs it: alone, and under `kiros run`, with sessions good and bad.
-#include "demo_screen.h"
-#include "run_program.h"
-#include "session_options.h"
-#include "temp_dir.h"
+#include "demo/tests/demo_screen.h"
+#include "tests/support/run_program.h"
+#include "tests/support/session_options.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // `kiros run screendemo` in a real terminal: a detached tmux (its own server and socket) runs
 // it in a pane, and the pane's text is read back once the program has finished.
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <chrono>
 #include <cstdlib>

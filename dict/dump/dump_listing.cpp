@@ -1,13 +1,13 @@
 // Prints what a dictionary file holds: one line per header setting, an empty line, then
 // the entries.
-#include "dump/dump_listing.h"
+#include "dict/dump/dump_listing.h"
 
-#include "dump/entry_order.h"
-#include "dump/load_image.h"
-#include "dump/shown.h"
-#include "dump/value_codes.h"
-#include "memory_stream.h"
-#include "report/listing.h"
+#include "dict/dump/entry_order.h"
+#include "dict/dump/load_image.h"
+#include "dict/dump/shown.h"
+#include "dict/dump/value_codes.h"
+#include "dict/memory_stream.h"
+#include "dict/report/listing.h"
 
 #include <algorithm>
 #include <cstdio>

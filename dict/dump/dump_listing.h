@@ -2,7 +2,7 @@
 // the compiler's listing routines.
 #pragma once
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // The entries in entry order: the plain layout's index points at their records.
-#include "dump/entry_order.h"
+#include "dict/dump/entry_order.h"
 
 #include <algorithm>
 

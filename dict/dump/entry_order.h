@@ -3,7 +3,7 @@
 // in a direct-translation table.
 #pragma once
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
 #include <vector>
 

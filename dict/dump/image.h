@@ -3,7 +3,7 @@
 // layout before anything else looks at them.
 #pragma once
 
-#include "file_layout.h"
+#include "dict/file_layout.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // A compiler's record filled from a read dictionary.
-#include "dump/load_image.h"
+#include "dict/dump/load_image.h"
 
-#include "store/store.h"
+#include "dict/store/store.h"
 
 #include <algorithm>
 

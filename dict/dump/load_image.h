@@ -2,9 +2,9 @@
 // routines (the listings, the entry order) work on it as on a dictionary just compiled.
 #pragma once
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 namespace lexdump {
 

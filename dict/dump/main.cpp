@@ -2,12 +2,12 @@
 //   lexdump FILE            lists its header settings and every entry
 //   lexdump --source FILE   writes a source the compiler turns back into FILE, byte for byte
 // Exit status 0, or 1 after one "ERROR: " line on standard error.
-#include "dump/dump_listing.h"
-#include "dump/program_io.h"
-#include "dump/rebuild.h"
-#include "dump/source_writer.h"
+#include "dict/dump/dump_listing.h"
+#include "dict/dump/program_io.h"
+#include "dict/dump/rebuild.h"
+#include "dict/dump/source_writer.h"
 
-#include "std_fds.h"
+#include "host/std_fds.h"
 
 #include <cstdio>
 #include <cstring>

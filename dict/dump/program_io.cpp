@@ -1,11 +1,11 @@
 // Reads a dictionary file whole, after making sure the output never lands on it, and
 // writes the output with every failure seen.
-#include "dump/program_io.h"
+#include "dict/dump/program_io.h"
 
-#include "dump/read_image.h"
+#include "dict/dump/read_image.h"
 
-#include "close_stream.h"
-#include "same_file.h"
+#include "host/close_stream.h"
+#include "host/same_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 // a dictionary file from its command line and writes what it makes of it to standard output.
 #pragma once
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // Fields that say what the file is (mark, version, header sizes) or where things lie
 // (sizes, counts, offsets, lengths) must hold exactly what the layout gives them; a field
 // that only carries a setting is taken as it stands.
-#include "dump/read_image.h"
+#include "dict/dump/read_image.h"
 
-#include "compiler.h"
-#include "dump/shown.h"
+#include "dict/compiler.h"
+#include "dict/dump/shown.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -2,7 +2,7 @@
 // field, offset and length is checked before it is used; nothing is read outside `file`.
 #pragma once
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Compiles a source text in memory, as the compiler's driver does, and compares the file it
 // gives with another.
-#include "dump/rebuild.h"
+#include "dict/dump/rebuild.h"
 
-#include "compile.h"
+#include "dict/compile.h"
 
 namespace lexdump {
 

@@ -1,5 +1,5 @@
 // Escapes for bytes that would not print as themselves.
-#include "dump/shown.h"
+#include "dict/dump/shown.h"
 
 #include <cstdio>
 

@@ -6,17 +6,17 @@
 //                      the format number selects, the last-choice numbers
 //   index              the entry order, which follows from the data area
 // The writer checks each of these and says which one a source cannot give.
-#include "dump/source_writer.h"
+#include "dict/dump/source_writer.h"
 
-#include "dump/load_image.h"
-#include "dump/shown.h"
-#include "dump/value_codes.h"
-#include "file_layout.h"
-#include "layouts/writer.h"
-#include "memory_stream.h"
-#include "store/order.h"
-#include "store/store.h"
-#include "values/encode.h"
+#include "dict/dump/load_image.h"
+#include "dict/dump/shown.h"
+#include "dict/dump/value_codes.h"
+#include "dict/file_layout.h"
+#include "dict/layouts/writer.h"
+#include "dict/memory_stream.h"
+#include "dict/store/order.h"
+#include "dict/store/store.h"
+#include "dict/values/encode.h"
 
 #include <algorithm>
 #include <cstdarg>

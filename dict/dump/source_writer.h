@@ -3,7 +3,7 @@
 // what that is.
 #pragma once
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
 #include <string>
 #include <string_view>

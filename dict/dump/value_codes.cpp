@@ -1,7 +1,7 @@
 // The codes of a value, read out of each form.
-#include "dump/value_codes.h"
+#include "dict/dump/value_codes.h"
 
-#include "file_layout.h"
+#include "dict/file_layout.h"
 
 #include <algorithm>
 

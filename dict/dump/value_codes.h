@@ -2,7 +2,7 @@
 // stores it in, for any program that takes a dictionary's entries as text.
 #pragma once
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // dict/layouts/: the file writers and their sinks.
 // Appends one record to the direct-translation table.
-#include "layouts/direct.h"
+#include "dict/layouts/direct.h"
 
 #include <cstdio>
 #include <cstring>

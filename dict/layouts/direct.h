@@ -2,7 +2,7 @@
 // The direct-translation table: for single characters, the text that replaces them.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <string_view>
 

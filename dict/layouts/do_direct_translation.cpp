@@ -1,7 +1,7 @@
 // dict/layouts/: the file writers and their sinks.
 // The direct-translation run: every line after the header section is one record.
-#include "layouts/direct.h"
-#include "source/reader.h"
+#include "dict/layouts/direct.h"
+#include "dict/source/reader.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // dict/layouts/: the file writers and their sinks.
 // The output file, replaced whole through the host's replacing file.
-#include "layouts/file_sink.h"
+#include "dict/layouts/file_sink.h"
 
 #include <cstdio>
 

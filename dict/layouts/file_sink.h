@@ -5,9 +5,9 @@
 // FIFO) is written directly.
 #pragma once
 
-#include "layouts/sink.h"
+#include "dict/layouts/sink.h"
 
-#include "replace_file.h"
+#include "host/replace_file.h"
 
 #include <string>
 

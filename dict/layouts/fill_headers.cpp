@@ -1,6 +1,6 @@
 // dict/layouts/: the file writers and their sinks.
 // Fills the file header and the computed fields of the dictionary header.
-#include "layouts/writer.h"
+#include "dict/layouts/writer.h"
 
 #include <cstring>
 

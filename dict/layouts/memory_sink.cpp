@@ -1,6 +1,6 @@
 // dict/layouts/: the file writers and their sinks.
 // The file a writer writes, kept in memory.
-#include "layouts/sink.h"
+#include "dict/layouts/sink.h"
 
 namespace lex {
 

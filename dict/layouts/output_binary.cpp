@@ -1,7 +1,7 @@
 // dict/layouts/: the file writers and their sinks.
 // Chooses the file layout by `options` bit 0.
-#include "layouts/writer.h"
-#include "layouts/wubi.h"
+#include "dict/layouts/writer.h"
+#include "dict/layouts/wubi.h"
 
 namespace lex {
 

@@ -1,8 +1,8 @@
 // dict/layouts/: the file writers and their sinks.
 // Writes the direct-translation file: the headers of a dictionary without entries, the
 // flag byte marking the table, then the table.
-#include "layouts/direct.h"
-#include "layouts/writer.h"
+#include "dict/layouts/direct.h"
+#include "dict/layouts/writer.h"
 
 namespace lex {
 

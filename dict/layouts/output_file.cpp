@@ -1,7 +1,7 @@
 // dict/layouts/: the file writers and their sinks.
 // Opens, writes and closes the compile's sink for the writers, each failure reported once.
-#include "layouts/sink.h"
-#include "layouts/writer.h"
+#include "dict/layouts/sink.h"
+#include "dict/layouts/writer.h"
 
 #include <cstdio>
 

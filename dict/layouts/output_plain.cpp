@@ -1,6 +1,6 @@
 // dict/layouts/: the file writers and their sinks.
 // Writes the plain layout: the two headers, the sorted index, the data area as stored.
-#include "layouts/writer.h"
+#include "dict/layouts/writer.h"
 
 namespace lex {
 

@@ -1,7 +1,7 @@
 // dict/layouts/: the file writers and their sinks.
 // Writes the two-letter layout: the two headers, the table of cells, the stream.
-#include "layouts/writer.h"
-#include "layouts/wubi.h"
+#include "dict/layouts/writer.h"
+#include "dict/layouts/wubi.h"
 
 namespace lex {
 

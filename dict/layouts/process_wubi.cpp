@@ -2,9 +2,9 @@
 // The two-letter layout's compatibility test, then its stream and table, built in one
 // pass over the sorted index: the entries of each cell lie together in entry order, and
 // the cells come up in the order of the table.
-#include "layouts/wubi.h"
-#include "report/listing.h"
-#include "store/store.h"
+#include "dict/layouts/wubi.h"
+#include "dict/report/listing.h"
+#include "dict/store/store.h"
 
 #include <cstdio>
 #include <vector>

@@ -3,7 +3,7 @@
 // compile's sink.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,7 @@
 // and a stream in which each entry keeps only the part of its key its cell does not imply.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstddef>
 #include <cstdint>

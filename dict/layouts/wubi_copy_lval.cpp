@@ -1,7 +1,7 @@
 // dict/layouts/: the file writers and their sinks.
 // Appends a key tail to the two-letter stream: the key's characters after the letters
 // that its cell implies, or 0x80 when there are none.
-#include "layouts/wubi.h"
+#include "dict/layouts/wubi.h"
 
 namespace lex {
 

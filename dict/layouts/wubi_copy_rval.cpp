@@ -2,7 +2,7 @@
 // Appends an entry's value to the two-letter stream, in a form a reader of the stream can
 // step over: a reference record, whose offset means nothing in the stream, goes in as
 // the plain value it refers to.
-#include "layouts/wubi.h"
+#include "dict/layouts/wubi.h"
 
 #include <algorithm>
 

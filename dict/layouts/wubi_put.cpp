@@ -1,6 +1,6 @@
 // dict/layouts/: the file writers and their sinks.
 // Appends to the two-letter stream, never past its buffer.
-#include "layouts/wubi.h"
+#include "dict/layouts/wubi.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // dict/port/: lexport, dictionaries to and from the tables of today's input methods.
 // GB2312 (EUC-CN) and Big5 to and from UTF-8, through the C library's iconv.
-#include "charset.h"
+#include "dict/port/charset.h"
 
-#include "table_lines.h"
+#include "dict/port/table_lines.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -2,12 +2,12 @@
 // Writes a dictionary's entries as a Rime, fcitx or cin table, each with the header its
 // tools need: Rime's name, version and `sort: original` (the candidates in file order),
 // fcitx's key characters and longest key, cin's name and key names.
-#include "export.h"
+#include "dict/port/export.h"
 
-#include "import.h"
+#include "dict/port/import.h"
 
-#include "dump/entry_order.h"
-#include "dump/value_codes.h"
+#include "dict/dump/entry_order.h"
+#include "dict/dump/value_codes.h"
 
 #include <algorithm>
 #include <set>

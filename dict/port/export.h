@@ -4,10 +4,10 @@
 // texts in UTF-8.
 #pragma once
 
-#include "charset.h"
-#include "table.h"
+#include "dict/port/charset.h"
+#include "dict/port/table.h"
 
-#include "dump/image.h"
+#include "dict/dump/image.h"
 
 #include <cstddef>
 #include <string>

@@ -1,12 +1,12 @@
 // dict/port/: lexport, dictionaries to and from the tables of today's input methods.
 // Fitting a table's entries into a format: each entry's key and value checked, then the
 // entries taken in the order of preference while the store and the layout have room.
-#include "fit.h"
+#include "dict/port/fit.h"
 
-#include "compiler.h"
-#include "dump/source_writer.h"
-#include "layouts/wubi.h"
-#include "values/encode.h"
+#include "dict/compiler.h"
+#include "dict/dump/source_writer.h"
+#include "dict/layouts/wubi.h"
+#include "dict/values/encode.h"
 
 #include <algorithm>
 #include <cstring>

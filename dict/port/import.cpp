@@ -2,11 +2,11 @@
 // Writes the source for a table: the header keywords, then the kept entries by key, the
 // candidates of one key in the table's order, so that the compiled file, which keeps equal
 // keys in source order, offers them in that order.
-#include "import.h"
+#include "dict/port/import.h"
 
-#include "compile.h"
-#include "dump/source_writer.h"
-#include "table_lines.h"
+#include "dict/compile.h"
+#include "dict/dump/source_writer.h"
+#include "dict/port/table_lines.h"
 
 #include <algorithm>
 #include <numeric>

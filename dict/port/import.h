@@ -4,11 +4,11 @@
 // code; candidates of one code in the table's order of preference.
 #pragma once
 
-#include "charset.h"
-#include "fit.h"
-#include "table.h"
+#include "dict/port/charset.h"
+#include "dict/port/fit.h"
+#include "dict/port/table.h"
 
-#include "report/report.h"
+#include "dict/report/report.h"
 
 #include <cstddef>
 #include <cstdint>

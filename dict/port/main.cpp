@@ -5,13 +5,13 @@
 //                                 writes the dictionary's entries as a table
 // The source or the table goes to standard output, the summary and the messages to standard
 // error. Exit status 0, or 1 after an "ERROR: " line.
-#include "export.h"
-#include "import.h"
-#include "table.h"
+#include "dict/port/export.h"
+#include "dict/port/import.h"
+#include "dict/port/table.h"
 
-#include "dump/program_io.h"
-#include "report/report.h"
-#include "std_fds.h"
+#include "dict/dump/program_io.h"
+#include "dict/report/report.h"
+#include "host/std_fds.h"
 
 #include <cstdio>
 #include <cstdlib>

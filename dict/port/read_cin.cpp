@@ -1,6 +1,6 @@
 // dict/port/: lexport, dictionaries to and from the tables of today's input methods.
 // Reads a .cin table: the name, and the lines of the chardef block.
-#include "read_tables.h"
+#include "dict/port/read_tables.h"
 
 namespace lexport {
 

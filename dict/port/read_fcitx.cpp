@@ -1,6 +1,6 @@
 // dict/port/: lexport, dictionaries to and from the tables of today's input methods.
 // Reads the text form of an fcitx5 table dictionary.
-#include "read_tables.h"
+#include "dict/port/read_tables.h"
 
 namespace lexport {
 

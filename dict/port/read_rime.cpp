@@ -1,7 +1,7 @@
 // dict/port/: lexport, dictionaries to and from the tables of today's input methods.
 // Reads a Rime dictionary: of its YAML header only the name, the columns and the sort order
 // matter here, so the header is read line by line for those keys and nothing else.
-#include "read_tables.h"
+#include "dict/port/read_tables.h"
 
 #include <charconv>
 

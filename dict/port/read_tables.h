@@ -2,7 +2,7 @@
 // The three readers, each a small machine over the lines of its kind of table.
 #pragma once
 
-#include "table_lines.h"
+#include "dict/port/table_lines.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // dict/port/: lexport, dictionaries to and from the tables of today's input methods.
 // The lines of a table, checked for UTF-8 before a reader sees them.
-#include "table_lines.h"
+#include "dict/port/table_lines.h"
 
-#include "read_tables.h"
+#include "dict/port/read_tables.h"
 
 namespace lexport {
 

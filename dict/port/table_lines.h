@@ -3,7 +3,7 @@
 // one, the UTF-8 check, and splitting a line at its blanks.
 #pragma once
 
-#include "table.h"
+#include "dict/port/table.h"
 
 #include <string_view>
 #include <vector>

@@ -3,7 +3,7 @@
 // routine stays inside `data`: a damaged dictionary prints short, never out of bounds.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 // dict/report/: the statistics report and the listings.
 // Prints entry records of the store, one line each.
-#include "report/listing.h"
+#include "dict/report/listing.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // dict/report/: the statistics report and the listings.
 // Prints a key as its characters.
-#include "report/listing.h"
+#include "dict/report/listing.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // dict/report/: the statistics report and the listings.
 // The statistics report. Sums are signed 32-bit, as the totals are.
-#include "report/report.h"
+#include "dict/report/report.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // dict/report/: the statistics report and the listings.
 // Prints a value as its codes, whatever form it was stored in.
-#include "report/listing.h"
+#include "dict/report/listing.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // dict/report/: the statistics report and the listings.
 // Prints a two-letter stream cell by cell, and the number of entries in each cell.
-#include "report/listing.h"
+#include "dict/report/listing.h"
 
 #include <algorithm>
 #include <cstdio>

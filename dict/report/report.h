@@ -3,7 +3,7 @@
 // gives, for any program that needs the compiler's own figures.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstdint>
 

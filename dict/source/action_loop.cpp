@@ -1,9 +1,9 @@
 // dict/source/: the source reader.
 // The source reader's main loop: the header section, then one entry per line.
-#include "layouts/direct.h"
-#include "source/reader.h"
-#include "store/store.h"
-#include "values/encode.h"
+#include "dict/layouts/direct.h"
+#include "dict/source/reader.h"
+#include "dict/store/store.h"
+#include "dict/values/encode.h"
 
 #include <cstdio>
 #include <cstring>

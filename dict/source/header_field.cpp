@@ -1,6 +1,6 @@
 // dict/source/: the source reader.
 // The header keywords and what each sets.
-#include "source/reader.h"
+#include "dict/source/reader.h"
 
 #include <cstdio>
 #include <cstring>

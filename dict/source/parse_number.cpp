@@ -1,6 +1,6 @@
 // dict/source/: the source reader.
 // Decimal numbers of header values and last-choice fields.
-#include "source/reader.h"
+#include "dict/source/reader.h"
 
 namespace lex {
 

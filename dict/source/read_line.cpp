@@ -1,6 +1,6 @@
 // dict/source/: the source reader.
 // Line reader over the source stream.
-#include "source/reader.h"
+#include "dict/source/reader.h"
 
 #include <cstdio>
 

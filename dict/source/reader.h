@@ -2,7 +2,7 @@
 // The source reader: lines, fields, the header section and the entry section.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstdint>
 

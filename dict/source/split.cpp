@@ -1,6 +1,6 @@
 // dict/source/: the source reader.
 // Splits a source line into its four fields.
-#include "source/reader.h"
+#include "dict/source/reader.h"
 
 #include <algorithm>
 #include <cstring>

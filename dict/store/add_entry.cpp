@@ -3,7 +3,7 @@
 //   bar        ends an alternative; the next one starts empty
 //   slash      ends an alternative; the next one starts with all collected so far
 //   backslash  takes the next byte literally
-#include "store/store.h"
+#include "dict/store/store.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // dict/store/: the entry store and the entry order.
 // Stores one alternative of a key: with the value, or with a reference to the value of
 // the line's first record.
-#include "store/store.h"
+#include "dict/store/store.h"
 
 namespace lex {
 

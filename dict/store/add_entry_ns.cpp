@@ -1,6 +1,6 @@
 // dict/store/: the entry store and the entry order.
 // Checks one entry record against the store's limits and appends it to `BUF`.
-#include "store/store.h"
+#include "dict/store/store.h"
 
 #include <cstdio>
 #include <cstring>

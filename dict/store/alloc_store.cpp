@@ -1,6 +1,6 @@
 // dict/store/: the entry store and the entry order.
 // The store's two blocks, allocated once for a compile.
-#include "store/store.h"
+#include "dict/store/store.h"
 
 namespace lex {
 

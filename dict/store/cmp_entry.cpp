@@ -1,6 +1,6 @@
 // dict/store/: the entry store and the entry order.
 // Comparisons of the entry order, on the keys where they lie in `BUF`.
-#include "store/order.h"
+#include "dict/store/order.h"
 
 namespace lex {
 

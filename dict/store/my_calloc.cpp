@@ -1,6 +1,6 @@
 // dict/store/: the entry store and the entry order.
 // The compiler's allocator: a compile takes its memory once at start and holds it to its end.
-#include "store/store.h"
+#include "dict/store/store.h"
 
 #include <cstdio>
 #include <cstdlib>

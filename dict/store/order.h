@@ -3,7 +3,7 @@
 // equal keys by their offset in `BUF` (that is, in source order).
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstdint>
 

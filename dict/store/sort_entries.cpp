@@ -3,7 +3,7 @@
 // first deals the slots out by the first byte of their key, which decides the order between
 // the piles, then sorts each pile on its own. A pile of keys that end at their first byte
 // holds equal keys only, which go by their offsets alone.
-#include "store/order.h"
+#include "dict/store/order.h"
 
 #include <algorithm>
 #include <array>

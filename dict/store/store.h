@@ -3,7 +3,7 @@
 // totals the report prints.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstddef>
 #include <cstdint>

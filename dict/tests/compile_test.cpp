@@ -1,11 +1,11 @@
 // The compiler as a library: compiles in memory, one after another and two at once on two
 // threads, each give what a fresh lexforge run gives: the exit status, the report, the
 // messages and the bytes of the file.
-#include "compile.h"
+#include "dict/compile.h"
 
-#include "run_program.h"
-#include "sources.h"
-#include "temp_dir.h"
+#include "dict/tests/sources.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // lexforge when things go wrong around it: a full device, a file-size limit, closed
 // standard descriptors, and an output that names its own source. Each case checks the exit
 // status, the message and the bytes left on disk.
-#include "run_program.h"
-#include "sources.h"
-#include "temp_dir.h"
+#include "dict/tests/sources.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <filesystem>

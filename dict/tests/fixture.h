@@ -3,11 +3,11 @@
 // files read back.
 #pragma once
 
-#include "compiler.h"
-#include "layouts/file_sink.h"
-#include "memory_stream.h"
-#include "source/reader.h"
-#include "store/store.h"
+#include "dict/compiler.h"
+#include "dict/layouts/file_sink.h"
+#include "dict/memory_stream.h"
+#include "dict/source/reader.h"
+#include "dict/store/store.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,7 +1,7 @@
 // lexforge run as a user runs it: messages, report, written file and exit status.
-#include "run_program.h"
-#include "sources.h"
-#include "temp_dir.h"
+#include "dict/tests/sources.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // lexforge's report line "Actual size of file NAME: N." gives the size of the file it has just
 // written, whatever bytes the output's name holds and however deep its folder lies, never the
 // size of another file that the name, read as DOS path text, would reach.
-#include "deep_dir.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/deep_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

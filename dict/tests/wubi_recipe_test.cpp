@@ -1,8 +1,8 @@
 // The README's recipe that builds a Wubi 86 dictionary from Debian's rime-data-wubi with
 // lexport and lexforge, run as it stands there when the package is installed; the
 // dictionary it gives is read back from the file and compared with the source it wrote.
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <cstdio>

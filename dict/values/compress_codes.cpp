@@ -1,6 +1,6 @@
 // dict/values/: the value encoding.
 // The compressed value form: runs of consecutive codes, and literal codes in groups.
-#include "values/encode.h"
+#include "dict/values/encode.h"
 
 #include <cstring>
 

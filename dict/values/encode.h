@@ -2,7 +2,7 @@
 // Value encoding: the value field of an entry line into the bytes the store keeps.
 #pragma once
 
-#include "compiler.h"
+#include "dict/compiler.h"
 
 #include <cstddef>
 #include <cstdint>

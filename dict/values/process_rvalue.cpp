@@ -1,7 +1,7 @@
 // dict/values/: the value encoding.
 // Chooses the form of the current entry's value, encodes it into `w` and measures it.
-#include "compiler.h"
-#include "values/encode.h"
+#include "dict/compiler.h"
+#include "dict/values/encode.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "dos/interrupts.h"
 #include "dos/memory.h"
 
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // destinations (dos/print_out.h).
 #include "dos/ctrl_break.h"
 #include "dos/print_out.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

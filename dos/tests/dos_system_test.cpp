@@ -1,7 +1,7 @@
 // The machine's clock and disk functions, critical errors through INT 24h, break delivery
 // through INT 23h, the idle interrupt and the multiplex answer without a spooler
 // (dos/dos_system.h and the modules it installs).
-#include "fake_drive.h"
+#include "tests/support/fake_drive.h"
 
 #include "dos/critical_error.h"
 #include "dos/ctrl_break.h"

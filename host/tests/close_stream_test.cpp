@@ -1,6 +1,6 @@
 // Closing a stream: a good one closes, and every way a write can fail before or at the close
 // gives false, with the reason where there is one.
-#include "close_stream.h"
+#include "host/close_stream.h"
 
 #include <gtest/gtest.h>
 

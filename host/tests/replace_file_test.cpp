@@ -1,9 +1,9 @@
 // Files replaced whole: the old file stays until every byte of the new one is in place, a
 // failure leaves nothing behind, links and modes are kept.
-#include "replace_file.h"
+#include "host/replace_file.h"
 
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

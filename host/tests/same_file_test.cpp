@@ -1,8 +1,8 @@
 // One file under other names, and two files that only look alike.
-#include "same_file.h"
+#include "host/same_file.h"
 
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Closed standard descriptors come back on /dev/null, in a child process each.
-#include "std_fds.h"
+#include "host/std_fds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Several programs of one session calling KIROS at the same moment, as whole programs under
 // `kiros run`: no drawing is lost, no call ever finds the session half written, and a program
 // killed in the middle of a call leaves it whole.
-#include "run_program.h"
-#include "session_options.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/session_options.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

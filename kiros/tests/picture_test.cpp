@@ -4,8 +4,8 @@
 #include "kiros/picture.h"
 #include "kiros/png_file.h"
 
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,8 +1,8 @@
 // The `kiros` program as a user runs it: sessions started, joined, shown and ended; planted
 // files refused; the program's start, signals and end.
-#include "run_program.h"
-#include "session_options.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/session_options.h"
+#include "tests/support/temp_dir.h"
 
 #include <chrono>
 #include <csignal>

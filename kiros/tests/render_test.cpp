@@ -2,7 +2,7 @@
 // rows trimmed, ANSI colours.
 #include "kiros/render.h"
 
-#include "text_lines.h"
+#include "tests/support/text_lines.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -4,8 +4,8 @@
 
 #include "kiros/services.h"
 #include "kiros/session_file.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include "dos/interrupts.h"
 

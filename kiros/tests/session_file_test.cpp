@@ -2,13 +2,13 @@
 #include "kiros/session_file.h"
 
 #include "kiros/session.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
+#include "tests/support/run_program.h"
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <run_program.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>

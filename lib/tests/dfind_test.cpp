@@ -1,7 +1,7 @@
 // The library's dfind, dnext (lib/dosrt.h) and filesize (lib/dosfn.h) against a DOS whose find
 // functions are scripted by the test.
-#include "dosfn.h"
-#include "dosrt.h"
+#include "lib/dosfn.h"
+#include "lib/dosrt.h"
 
 #include "dos/dos_services.h"
 #include "dos/errors.h"

@@ -1,7 +1,7 @@
 // DOSFN's drive, disk, DTA and idle routines, and the spooler calls with no spooler loaded
 // (lib/dosfn.h).
-#include "dosfn.h"
-#include "fake_drive.h"
+#include "lib/dosfn.h"
+#include "tests/support/fake_drive.h"
 
 #include "dos/dos_services.h"
 #include "dos/far_heap.h"

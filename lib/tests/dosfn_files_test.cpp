@@ -1,10 +1,10 @@
 // Deleting files by name and by pattern (lib/dosfn.h), and listing names with getfnl
 // (lib/dosrt.h), over a temporary folder mounted as drive D:.
-#include "dosfn.h"
-#include "dosrt.h"
-#include "dosrt_internal.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "lib/dosfn.h"
+#include "lib/dosrt.h"
+#include "lib/dosrt_internal.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include "dos/dos_services.h"
 #include "dos/drives.h"

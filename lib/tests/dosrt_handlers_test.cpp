@@ -1,8 +1,8 @@
 // DOSRT's critical-error handler and its installation, the break hook, the clock record and the
 // DTA setter (lib/dosrt.h, lib/dosrt_internal.h).
-#include "dosrt.h"
-#include "dosrt_internal.h"
-#include "fake_drive.h"
+#include "lib/dosrt.h"
+#include "lib/dosrt_internal.h"
+#include "tests/support/fake_drive.h"
 
 #include "dos/critical_error.h"
 #include "dos/ctrl_break.h"

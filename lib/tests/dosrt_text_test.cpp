@@ -1,7 +1,7 @@
 // The DOSRT routines that need no DOS (lib/dosrt.h): string lists, date and time texts, sorting,
 // decimal conversion and absolute value.
-#include "dosrt.h"
-#include "dosrt_internal.h"
+#include "lib/dosrt.h"
+#include "lib/dosrt_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The library's dfind, dnext and filesize on a real drive of the machine, and filesize_of on host
 // paths of every kind (lib/dosrt.h, lib/dosfn.h).
-#include "dosfn.h"
-#include "dosrt.h"
+#include "lib/dosfn.h"
+#include "lib/dosrt.h"
 
 #include "dos/dos_services.h"
 #include "dos/drives.h"
@@ -9,9 +9,9 @@
 #include "dos/interrupts.h"
 #include "dos/memory.h"
 
-#include "deep_dir.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/deep_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

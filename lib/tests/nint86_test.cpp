@@ -1,6 +1,6 @@
 // nint86 (lib/newint86.h): every register in and out through the NREGS record in machine memory,
 // on a test's machine and on the process's (pc/boot.h).
-#include "newint86.h"
+#include "lib/newint86.h"
 
 #include "dos/dos_services.h"
 #include "dos/far_heap.h"

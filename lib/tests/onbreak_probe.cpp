@@ -2,8 +2,8 @@
 // function asks to end the program, "go": to go on, "null": no function, "none": onbreak is
 // not called), sends itself SIGINT, makes one DOS call and ends with status 3. Every step is
 // written unbuffered, so that what an abrupt end cut off shows.
-#include "dosfn.h"
-#include "dosrt.h"
+#include "lib/dosfn.h"
+#include "lib/dosrt.h"
 
 #include "pc/boot.h"
 

@@ -1,7 +1,7 @@
 // Ctrl-Break end to end: a SIGINT in a child process (onbreak_probe, beside this test) reaches
 // the function given to onbreak at the next DOS call, and its result decides whether the
 // program goes on.
-#include "run_program.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The print spooler (dos/print_spooler.h): its multiplex service through the library's
 // printexe_ routines (lib/dosfn.h), the queue in machine memory, background printing at the
 // idle call, and its destinations.
-#include "dosfn.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "lib/dosfn.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include "dos/dos_services.h"
 #include "dos/drives.h"

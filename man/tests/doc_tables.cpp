@@ -1,7 +1,7 @@
 // Reads the README's Markdown tables and the manual pages' tbl tables into plain-text rows.
-#include "doc_tables.h"
+#include "man/tests/doc_tables.h"
 
-#include "text_lines.h"
+#include "tests/support/text_lines.h"
 
 #include <cctype>
 #include <cstdint>
@@ -114,10 +114,9 @@ void put_utf8(std::string& out, std::uint32_t cp) {
 // The named characters the pages use, as the README writes them.
 bool named_character(const std::string& name, std::string& out) {
     static const std::map<std::string, std::string> names = {
-        {"aq", "'"},  {"dq", "\""}, {"ti", "~"},  {"ha", "^"},  {"ga", "`"},  {"rs", "\\"},
-        {"en", "–"},  {"em", "—"},  {"mi", "−"},  {"mu", "×"},  {"<=", "≤"},  {">=", "≥"},
-        {"->", "→"},  {"<-", "←"},  {"lq", "“"},  {"rq", "”"},  {"oq", "‘"},  {"cq", "’"},
-        {"bu", "•"},  {"de", "°"},
+        {"aq", "'"}, {"dq", "\""}, {"ti", "~"}, {"ha", "^"}, {"ga", "`"}, {"rs", "\\"}, {"en", "–"},
+        {"em", "—"}, {"mi", "−"},  {"mu", "×"}, {"<=", "≤"}, {">=", "≥"}, {"->", "→"},  {"<-", "←"},
+        {"lq", "“"}, {"rq", "”"},  {"oq", "‘"}, {"cq", "’"}, {"bu", "•"}, {"de", "°"},
     };
     if (auto it = names.find(name); it != names.end()) {
         out += it->second;

@@ -2,8 +2,8 @@
 // exit statuses, and every other table a page takes from the README, is one test: the page's
 // copy must be the README's table, cell for cell. Then: every installed program has a page
 // that names it, every page belongs to one, and every page has the sections a reader looks for.
-#include "doc_tables.h"
-#include "run_program.h"
+#include "man/tests/doc_tables.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,7 @@ bool states_messages_or_statuses(const doc::Table& table) {
         for (std::string word; words >> word;) {
             std::transform(word.begin(), word.end(), word.begin(),
                            [](unsigned char c) { return std::tolower(c); });
-            if (word == "status" || word == "statuses" || word == "message" ||
-                word == "messages")
+            if (word == "status" || word == "statuses" || word == "message" || word == "messages")
                 return true;
         }
     }
@@ -100,7 +99,8 @@ std::vector<Comparison> comparisons() {
     for (const auto& [file, page] : pages)
         for (const doc::Table& t : page.tables)
             if (places.count(t.place) == 0)
-                list.push_back({test_name(file + " " + t.place), t.place, std::nullopt, {{file, t}}});
+                list.push_back(
+                    {test_name(file + " " + t.place), t.place, std::nullopt, {{file, t}}});
     if (list.empty())
         list.push_back({"no_tables", "", std::nullopt, {}});
     return list;
@@ -146,8 +146,8 @@ TEST_P(Table, InItsPage) {
                << "README under \"" << c.place << "\", but the README has no table there";
     }
     if (c.claims.empty()) {
-        FAIL() << "README.md:" << c.readme->line << ": the table under \"" << c.place
-               << "\" (" << row_text(c.readme->rows.at(0))
+        FAIL() << "README.md:" << c.readme->line << ": the table under \"" << c.place << "\" ("
+               << row_text(c.readme->rows.at(0))
                << ") is in no manual page; put it in its program's page, after a line\n"
                << ".\\\" README: " << c.place;
     }
@@ -202,9 +202,8 @@ TEST(ManualPages, EveryPageIsThatOfAnInstalledProgram) {
 }
 
 TEST(ManualPages, HaveTheSectionsAReaderLooksFor) {
-    const std::vector<std::string> needed = {"NAME",        "SYNOPSIS", "DESCRIPTION",
-                                             "EXIT STATUS", "FILES",    "EXAMPLES",
-                                             "SEE ALSO"};
+    const std::vector<std::string> needed = {"NAME",  "SYNOPSIS", "DESCRIPTION", "EXIT STATUS",
+                                             "FILES", "EXAMPLES", "SEE ALSO"};
     std::vector<std::string> installed = programs();
     for (const auto& [file, page] : read_pages()) {
         for (const std::string& section : needed)

@@ -1,5 +1,5 @@
 // Folder chains past the host's path limit.
-#include "deep_dir.h"
+#include "tests/support/deep_dir.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Runs a program in a child process with its standard streams on pipes.
-#include "run_program.h"
+#include "tests/support/run_program.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,5 +1,5 @@
 // Run options for the tests of `kiros` sessions.
-#include "session_options.h"
+#include "tests/support/session_options.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 // tests of kiros/ and demo/.
 #pragma once
 
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <map>
 #include <string>

@@ -1,5 +1,5 @@
 // Scratch folders for tests.
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,4 +25,4 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-}  // namespace testsupport
+} // namespace testsupport

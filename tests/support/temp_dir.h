@@ -19,4 +19,4 @@ class TempDir {
     std::string path_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

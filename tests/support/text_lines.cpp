@@ -1,5 +1,5 @@
 // Cutting a text into lines.
-#include "text_lines.h"
+#include "tests/support/text_lines.h"
 
 #include <sstream>
 

@@ -2,10 +2,10 @@
 // compiler's own routines, and files built around hand-made data areas and tables.
 #pragma once
 
-#include "compile.h"
-#include "dump/read_image.h"
-#include "dump/rebuild.h"
-#include "fixture.h"
+#include "dict/compile.h"
+#include "dict/dump/read_image.h"
+#include "dict/dump/rebuild.h"
+#include "dict/tests/fixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // lexdump when its output fails: a full device, a file-size limit, closed standard
 // descriptors. Each case checks the exit status, the message and the bytes written.
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <string>

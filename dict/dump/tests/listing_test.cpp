@@ -1,7 +1,7 @@
 // The listing: the header settings, then the entries as the compiler's listing routines
 // print them.
-#include "dump/dump_listing.h"
-#include "dump_fixture.h"
+#include "dict/dump/dump_listing.h"
+#include "dict/dump/tests/dump_fixture.h"
 
 namespace dumptest {
 namespace {

@@ -1,7 +1,7 @@
 // lexdump run as a user runs it, next to lexforge: listings, sources that compile back into
 // the same file, and one error line with status 1 for everything else.
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <cstdlib>

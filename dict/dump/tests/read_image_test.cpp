@@ -1,6 +1,6 @@
 // The reader: every kind of file read back into entries, and every kind of damage found
 // before anything is read outside the file.
-#include "dump_fixture.h"
+#include "dict/dump/tests/dump_fixture.h"
 
 #include <functional>
 

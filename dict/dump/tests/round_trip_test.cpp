@@ -1,8 +1,8 @@
 // The round trip over generated sources: compile, read back, write the source, compile
 // again, and the two files are the same bytes; for every format number.
-#include "dump/dump_listing.h"
-#include "dump/source_writer.h"
-#include "dump_fixture.h"
+#include "dict/dump/dump_listing.h"
+#include "dict/dump/source_writer.h"
+#include "dict/dump/tests/dump_fixture.h"
 
 #include <random>
 

@@ -1,7 +1,7 @@
 // The source writer: the source it writes for each kind of file, and, where no source
 // gives the file, what it names.
-#include "dump/source_writer.h"
-#include "dump_fixture.h"
+#include "dict/dump/source_writer.h"
+#include "dict/dump/tests/dump_fixture.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The codes of each entry's value, whatever form the file stores it in: the value fields of
 // the source come back.
-#include "dump/value_codes.h"
-#include "dump_fixture.h"
+#include "dict/dump/tests/dump_fixture.h"
+#include "dict/dump/value_codes.h"
 
 namespace dumptest {
 namespace {

@@ -1,7 +1,7 @@
 // dict/layouts/tests/: the tests of the file writers and their sinks.
 // Direct-translation tables: the records byte for byte, the file, and the lines refused.
-#include "fixture.h"
-#include "temp_dir.h"
+#include "dict/tests/fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 

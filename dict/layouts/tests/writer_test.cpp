@@ -1,9 +1,9 @@
 // dict/layouts/tests/: the tests of the file writers and their sinks.
 // The dictionary file: headers and plain layout byte for byte, and the writer's errors.
-#include "fixture.h"
-#include "layouts/writer.h"
-#include "store/order.h"
-#include "temp_dir.h"
+#include "dict/layouts/writer.h"
+#include "dict/store/order.h"
+#include "dict/tests/fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace lextest {
 namespace {

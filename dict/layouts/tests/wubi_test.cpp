@@ -2,12 +2,12 @@
 // The two-letter layout: the stream, its table and the file byte for byte, the
 // compatibility test, values the copy rules would damage, the stream's limit, and the
 // listing of a stream.
-#include "fixture.h"
-#include "layouts/writer.h"
-#include "layouts/wubi.h"
-#include "report/listing.h"
-#include "store/order.h"
-#include "temp_dir.h"
+#include "dict/layouts/writer.h"
+#include "dict/layouts/wubi.h"
+#include "dict/report/listing.h"
+#include "dict/store/order.h"
+#include "dict/tests/fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <array>
 #include <cstring>

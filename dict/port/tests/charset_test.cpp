@@ -1,6 +1,6 @@
 // dict/port/tests/: the tests of lexport's modules.
 // Text to double-byte codes and back: whole texts only, two bytes a character.
-#include "charset.h"
+#include "dict/port/charset.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // A dictionary as a table: every key alternative with its value, an LB_List entry one
 // candidate per code, in entry order, with each kind's header; and keys or values no line of
 // a table carries, counted and left out.
-#include "export.h"
+#include "dict/port/export.h"
 
-#include "compile.h"
-#include "dump/read_image.h"
+#include "dict/compile.h"
+#include "dict/dump/read_image.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // Fitting entries into a format: which keys and values a format holds, the format chosen,
 // and, at each of the limits, that the most preferred entries are kept and that what is kept
 // compiles: the compiler itself is the judge of every size.
-#include "fit.h"
+#include "dict/port/fit.h"
 
-#include "compile.h"
-#include "dump/source_writer.h"
+#include "dict/compile.h"
+#include "dict/dump/source_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // lexport, lexforge and lexdump run there as a user runs them.
 #pragma once
 
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

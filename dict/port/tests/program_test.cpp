@@ -1,6 +1,6 @@
 // lexport run as a user runs it: the source or the table on standard output, the summary and
 // the messages on standard error, the exit status; lexforge and lexdump on what it writes.
-#include "port_run.h"
+#include "dict/port/tests/port_run.h"
 
 #include <gtest/gtest.h>
 

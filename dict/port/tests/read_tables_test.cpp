@@ -1,8 +1,8 @@
 // dict/port/tests/: the tests of lexport's modules.
 // The three table readers: what each takes from a table, in file order, and which lines it
 // names as unreadable, with their numbers.
-#include "table.h"
-#include "table_lines.h"
+#include "dict/port/table.h"
+#include "dict/port/table_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // again unchanged. Each test skips when its tool or table is not installed (Debian packages
 // libime-bin, librime-bin, rime-data-wubi, rime-data-cangjie5; wbx.main.dict comes with
 // libime-data).
-#include "port_run.h"
+#include "dict/port/tests/port_run.h"
 
 #include <gtest/gtest.h>
 

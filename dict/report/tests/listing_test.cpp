@@ -1,8 +1,8 @@
 // dict/report/tests/: the tests of the statistics report and the listings.
 // The listings: keys and values of every form printed back as text.
-#include "fixture.h"
-#include "report/listing.h"
-#include "store/order.h"
+#include "dict/report/listing.h"
+#include "dict/store/order.h"
+#include "dict/tests/fixture.h"
 
 namespace lextest {
 namespace {

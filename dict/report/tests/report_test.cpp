@@ -1,7 +1,7 @@
 // dict/report/tests/: the tests of the statistics report and the listings.
 // The statistics report: every line, the N/A verdicts, the warning and the widths.
-#include "fixture.h"
-#include "report/report.h"
+#include "dict/report/report.h"
+#include "dict/tests/fixture.h"
 
 namespace lextest {
 namespace {

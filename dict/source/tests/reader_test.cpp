@@ -1,6 +1,6 @@
 // dict/source/tests/: the tests of the source reader.
 // The source reader: fields, header keywords, the entry section, long and odd lines.
-#include "fixture.h"
+#include "dict/tests/fixture.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // dict/store/tests/: the tests of the entry store and the entry order.
 // The entry order: seven-bit and eight-bit keys, prefixes, equal keys by offset.
-#include "fixture.h"
-#include "store/order.h"
-#include "values/encode.h"
+#include "dict/store/order.h"
+#include "dict/tests/fixture.h"
+#include "dict/values/encode.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // dict/store/tests/: the tests of the entry store and the entry order.
 // The entry store: records, alternatives and escapes, reference records, last-choice
 // bytes, both key forms, the limits and their messages.
-#include "fixture.h"
-#include "values/encode.h"
+#include "dict/tests/fixture.h"
+#include "dict/values/encode.h"
 
 #include <cstring>
 

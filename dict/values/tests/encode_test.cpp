@@ -1,7 +1,7 @@
 // dict/values/tests/: the tests of the value encoding.
 // Value encoding: the worked examples, the form limits and the faults that refuse a value.
-#include "fixture.h"
-#include "values/encode.h"
+#include "dict/tests/fixture.h"
+#include "dict/values/encode.h"
 
 #include <cstring>
 
