@@ -1,16 +1,24 @@
 // Closed standard descriptors reopened on /dev/null.
 #include "host/std_fds.h"
 
+#include "host/same_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace host {
 
-bool open_std_fds() {
+bool open_std_fds(ClosedStdFds* closed) {
+    bool* const was[3] = {closed ? &closed->in : nullptr, closed ? &closed->out : nullptr,
+                          closed ? &closed->err : nullptr};
     for (int fd = 0; fd <= 2; ++fd) {
+        if (was[fd] != nullptr)
+            *was[fd] = false;
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
+        if (was[fd] != nullptr)
+            *was[fd] = true;
         // Every lower descriptor is open by now, so open() gives this very number.
         const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (null == -1)
@@ -23,6 +31,10 @@ bool open_std_fds() {
         }
     }
     return true;
+}
+
+bool writes_into(int out, int in) {
+    return is_regular(out) && same_file(out, in);
 }
 
 } // namespace host

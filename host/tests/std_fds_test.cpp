@@ -1,7 +1,12 @@
 // Closed standard descriptors come back on /dev/null, in a child process each.
 #include "host/std_fds.h"
 
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,8 +25,13 @@ int child_status(std::initializer_list<int> closed) {
     if (pid == 0) {
         for (int fd : closed)
             close(fd);
-        if (!host::open_std_fds())
+        host::ClosedStdFds was;
+        if (!host::open_std_fds(&was))
             _exit(10);
+        const bool seen[3] = {was.in, was.out, was.err};
+        for (int fd = 0; fd <= 2; ++fd)
+            if (seen[fd] != (std::find(closed.begin(), closed.end(), fd) != closed.end()))
+                _exit(50 + fd);
         for (int fd : closed) {
             struct stat st {};
             if (fstat(fd, &st) != 0 || st.st_rdev != null_st.st_rdev)
@@ -58,6 +68,22 @@ TEST(StdFds, TheNextFileOpenedGetsANumberAboveTwo) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(StdFds, AFileIsWrittenIntoOnlyWhenItIsTheSameRegularFile) {
+    const testsupport::TempDir dir;
+    testsupport::write_file(dir.file("a"), "a");
+    testsupport::write_file(dir.file("b"), "b");
+    const int a = open(dir.file("a").c_str(), O_WRONLY);
+    const int b = open(dir.file("b").c_str(), O_RDONLY);
+    const int a_again = open(dir.file("a").c_str(), O_RDONLY);
+    const int null_a = open("/dev/null", O_WRONLY);
+    const int null_b = open("/dev/null", O_RDONLY);
+    EXPECT_TRUE(host::writes_into(a, a_again));
+    EXPECT_FALSE(host::writes_into(a, b));
+    EXPECT_FALSE(host::writes_into(null_a, null_b)); // one device, but nothing is kept there
+    for (const int fd : {a, b, a_again, null_a, null_b})
+        close(fd);
 }
 
 } // namespace
