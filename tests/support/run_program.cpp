@@ -68,8 +68,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const RunOptions& options) {
     std::string path = program.find('/') == std::string::npos ? bin_path(program) : program;
     std::vector<std::string> env = child_environment(options);
-    std::vector<char*> argv{path.data()};
     std::vector<std::string> args_copy = args;
+    if (options.user) {
+        // setpriv, then the program as the other user, from a folder that user may enter.
+        const std::string ids[] = {"--reuid=" + std::to_string(options.user->uid),
+                                   "--regid=" + std::to_string(options.user->gid)};
+        args_copy.insert(args_copy.begin(),
+                         {ids[0], ids[1], "--clear-groups", "--", reachable_program(path)});
+        path = setpriv_path();
+    }
+    std::vector<char*> argv{path.data()};
     for (auto& a : args_copy)
         argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -2,7 +2,10 @@
 // wrote to its standard streams and its exit status coming back.
 #pragma once
 
+#include "tests/support/other_user.h"
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ struct RunOptions {
     std::string cwd;                        // working directory, empty for the current one
     std::map<std::string, std::string> env; // added to (or replacing in) the environment
     std::vector<std::string> unset_env;     // removed from the environment
+    std::optional<OtherUser> user;          // run as this user (through setpriv), not as we are
 };
 
 // Options for a run in folder `cwd` with standard input on /dev/null, as most runs are.
