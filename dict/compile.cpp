@@ -41,7 +41,6 @@ Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
     MemoryStream out;
     MemoryStream err;
     MemorySink sink;
-    alloc_store(c);
     c.fp = source;
     c.infilename = source_name;
     c.outfilename = output_name;
@@ -49,9 +48,12 @@ Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
     c.out = out.file();
     c.err = err.file();
     Compiled r;
-    r.status = compile(c, [&sink](const Compiler& k) {
-        print_report(k, sink.committed() ? static_cast<std::int32_t>(sink.bytes().size()) : 0);
-    });
+    if (!alloc_store(c))
+        r.status = 1;
+    else
+        r.status = compile(c, [&sink](const Compiler& k) {
+            print_report(k, sink.committed() ? static_cast<std::int32_t>(sink.bytes().size()) : 0);
+        });
     c.fp = nullptr;
     c.sink = nullptr;
     c.out = nullptr;

@@ -40,6 +40,14 @@ enum class RvalFault : std::uint8_t {
     byte_80,    // the seven-bit form would turn a byte 0x80 into the end mark 0x00
 };
 
+// Where a compile takes its blocks from: zero-filled memory for `count` items of `size` bytes,
+// or nullptr when there is none. A test hands in one that fails.
+using Allocate = void* (*)(std::size_t count, std::size_t size);
+
+inline void* system_calloc(std::size_t count, std::size_t size) {
+    return std::calloc(count, size);
+}
+
 // A block from `my_calloc`, given back when the compile ends.
 struct FreeBlock {
     void operator()(void* p) const { std::free(p); }
@@ -55,6 +63,7 @@ struct Compiler {
     Sink* sink = nullptr;
     std::FILE* out = stdout;
     std::FILE* err = stderr;
+    Allocate allocate = system_calloc;
 
     // The current line and its four fields, each NUL-terminated.
     char s[kLineSize] = {};

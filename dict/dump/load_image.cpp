@@ -4,11 +4,13 @@
 #include "dict/store/store.h"
 
 #include <algorithm>
+#include <new>
 
 namespace lexdump {
 
 void load_image(lex::Compiler& c, const Dictionary& d) {
-    lex::alloc_store(c);
+    if (!lex::alloc_store(c))
+        throw std::bad_alloc();
     c.fileheader = d.fileheader;
     c.header = d.header;
     c.options = d.header.format_options;

@@ -22,6 +22,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace lexdump {
@@ -53,9 +54,9 @@ bool fail(Writing& w, const char* format, ...) {
     return false;
 }
 
-// Bytes that end a field (or the line) wherever they stand.
+// Bytes that end a field (or the line) wherever they stand, and Ctrl-Z, which ends the source.
 bool ends_field(std::uint8_t c) {
-    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A;
 }
 
 // The first byte of `s` that no field can carry, or -1.
@@ -444,7 +445,8 @@ SourceResult write_source(const Dictionary& d) {
     lex::Compiler c;
     c.out = nowhere.file();
     c.err = nowhere.file();
-    lex::alloc_store(c);
+    if (!lex::alloc_store(c))
+        throw std::bad_alloc();
     Writing w{d, c, {}, {}};
     char kind[96];
     std::snprintf(kind, sizeof kind, "# Written by lexdump: %s, format %02d, %zu %s.\n",

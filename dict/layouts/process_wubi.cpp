@@ -111,7 +111,9 @@ void fill_cell(Compiler& c, std::uint16_t& next, int row, int column) {
 
 int process_wubi(Compiler& c) {
     if (!c.wubi_block) {
-        c.wubi_block.reset(my_calloc(kWubiStreamSize, 1));
+        c.wubi_block.reset(my_calloc(c, kWubiStreamSize, 1));
+        if (!c.wubi_block)
+            return 0;
         c.wubi_entr = std::span(static_cast<std::uint8_t*>(c.wubi_block.get()), kWubiStreamSize);
     }
 

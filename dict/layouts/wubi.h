@@ -20,7 +20,7 @@ constexpr std::size_t wubi_tail_size(std::size_t key_len) {
 // Checks that every entry fits the layout (one line on `out` for each that does not),
 // then builds the stream `wubi_entr`, `WBP` and every cell of `wubi_tree` in one pass over
 // the sorted index. Returns 1, or 0 after its error line when the layout cannot hold the
-// dictionary; nothing is written then.
+// dictionary or there is no memory for the stream; nothing is written then.
 int process_wubi(Compiler& c);
 
 // Appends the key tail of the entry whose key has the last letter its cell implies at

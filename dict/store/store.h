@@ -11,12 +11,13 @@
 
 namespace lex {
 
-// A zero-filled block of `size` × `count` bytes; ends the program with status 1 after
-// "Insufficient Memory." when there is none.
-void* my_calloc(std::uint16_t size, std::uint16_t count);
+// A zero-filled block of `size` × `count` bytes from `c.allocate`; nullptr after
+// "Insufficient Memory." when there is none, and the compile then ends with status 1.
+void* my_calloc(Compiler& c, std::uint16_t size, std::uint16_t count);
 
-// Allocates `BUF` and `EP` for the compile `c`, once; they go with it.
-void alloc_store(Compiler& c);
+// Allocates `BUF` and `EP` for the compile `c`, once; they go with it. False after
+// "Insufficient Memory." when there is no memory for them.
+bool alloc_store(Compiler& c);
 
 // Stores every alternative of the key field `entry` with the value `list` (the encoded
 // value, ended by its first 0x00). Returns 1 when all were stored, 0 as soon as one was
