@@ -107,8 +107,8 @@ TEST(ReadTables, TheFirstBadLinesAreKeptTheRestCounted) {
         std::string tail;
     };
     const Kind kinds[] = {
-        {TableKind::rime, "---\n...\n", "\ta\n", "\xE5\xB7\xA5\tab\n"},
-        {TableKind::fcitx, "[Data]\n", "a b c d e f g h\n", "ab \xE5\xB7\xA5\n"},
+        {TableKind::rime, "---\n...\n", "\ta\n", "\xE5\xB7\xA5\tab\n", ""},
+        {TableKind::fcitx, "[Data]\n", "a b c d e f g h\n", "ab \xE5\xB7\xA5\n", ""},
         {TableKind::cin, "%chardef begin\n", "a b c d e f g h\n", "ab \xE5\xB7\xA5\n",
          "%chardef end\n"},
     };
