@@ -24,18 +24,6 @@ int compile(Compiler& c, const PrintStat& print_stat) {
     return 1;
 }
 
-namespace {
-
-std::string first_error(const std::string& err) {
-    const std::size_t at = err.rfind("ERROR: ", 0) == 0 ? 0 : err.find("\nERROR: ");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at == 0 ? 0 : at + 1;
-    return err.substr(start, err.find('\n', start) - start);
-}
-
-} // namespace
-
 Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
                         const char* output_name) {
     MemoryStream out;
@@ -63,7 +51,7 @@ Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
     r.written = sink.committed();
     if (r.written)
         r.bytes = sink.bytes();
-    r.error = first_error(r.err);
+    r.failure = c.failure;
     r.totals = totals_of(c);
     return r;
 }

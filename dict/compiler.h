@@ -3,6 +3,7 @@
 // `alloc_store`) and holds all it reads and writes, so two compiles never meet.
 #pragma once
 
+#include "dict/failure.h"
 #include "dict/file_layout.h"
 
 #include <cstddef>
@@ -64,6 +65,9 @@ struct Compiler {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     Allocate allocate = system_calloc;
+
+    // The first failure: why the reading stopped, or why no file was written.
+    Failure failure;
 
     // The current line and its four fields, each NUL-terminated.
     char s[kLineSize] = {};

@@ -10,7 +10,7 @@ namespace lex {
 void* my_calloc(Compiler& c, std::uint16_t size, std::uint16_t count) {
     void* p = c.allocate(count, size);
     if (p == nullptr)
-        std::fputs("Insufficient Memory.\n", c.err);
+        fail(c, Fault::no_memory, "Insufficient Memory.");
     return p;
 }
 

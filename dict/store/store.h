@@ -28,6 +28,14 @@ int add_entry(Compiler& c, const char* entry, std::span<const std::uint8_t> list
 // form) with the value, the others with a reference record to it. Updates `nwubi_f`.
 int add_entry_al(Compiler& c, const char* entry, std::span<const std::uint8_t> list);
 
+// The bytes an entry record takes in the store: the key's `key_len` characters (and its 0xFF
+// end in the eight-bit form that `options` selects), the last-choice byte where the records
+// carry one, and the `value_len` bytes of its value.
+constexpr std::size_t record_size(std::size_t key_len, std::size_t value_len, std::uint16_t options,
+                                  bool last_choice) {
+    return key_len + ((options & kEightBitKeys) ? 1 : 0) + (last_choice ? 1 : 0) + value_len;
+}
+
 // Checks and appends one entry record with the `llen` value bytes of `list`. Returns 1
 // when stored, 0 after its message when refused; a refusal changes nothing in the store.
 int add_entry_ns(Compiler& c, std::uint16_t llen, const char* entry,

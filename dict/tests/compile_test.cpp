@@ -119,9 +119,11 @@ TEST(CompileInMemory, TotalsAreTheReports) {
     EXPECT_NE(c.out.find("Size in format 01:    N/A\n"), std::string::npos);
     EXPECT_TRUE(lex::format_unusable(c.totals, 1));
     EXPECT_FALSE(lex::format_unusable(c.totals, 4));
-    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.failure.fault, lex::Fault::none);
+    EXPECT_EQ(c.failure.message, "");
     const lex::Compiled refused = lex::compile_source(sources()[5]);
-    EXPECT_EQ(refused.error, "ERROR: Can't save under format 01.");
+    EXPECT_EQ(refused.failure.fault, lex::Fault::format_refused);
+    EXPECT_EQ(refused.failure.message, "ERROR: Can't save under format 01.");
     EXPECT_FALSE(refused.written);
 }
 
