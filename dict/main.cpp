@@ -36,6 +36,16 @@ int refuse_source(std::FILE* source, const char* format, const char* name) {
     return finish(1);
 }
 
+// The output a closed standard output stands for (/dev/stdout): it cannot be created, as
+// nothing written to it would arrive.
+class ClosedOutput : public lex::Sink {
+  public:
+    bool open() override { return false; }
+    bool write(std::span<const std::uint8_t>) override { return false; }
+    bool commit() override { return false; }
+    void discard() override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,11 +82,13 @@ int main(int argc, char** argv) {
     // The report would land at the end of the source, or amid it.
     if (host::is_regular(fileno(source)) && host::same_file(fileno(source), 1))
         return refuse_source(source, "ERROR: Standard output is the source file: %s\n", argv[1]);
-    lex::FileSink sink(argv[2]);
+    lex::FileSink file(argv[2]);
+    ClosedOutput closed_output;
     c.fp = source;
     c.infilename = argv[1];
     c.outfilename = argv[2];
-    c.sink = &sink;
+    c.sink =
+        lex::names_closed_stdout(closed, argv[2]) ? static_cast<lex::Sink*>(&closed_output) : &file;
     const int status = lex::compile(c, lex::print_stat);
     std::fclose(source);
     return finish(status);

@@ -25,6 +25,10 @@ bool reads_closed_stdin(const host::ClosedStdFds& closed, int fd) {
     return closed.in && host::same_file(fd, 0);
 }
 
+bool names_closed_stdout(const host::ClosedStdFds& closed, const char* path) {
+    return closed.out && host::same_file(1, path);
+}
+
 bool errors_into_input(int fd) {
     return host::writes_into(2, fd);
 }

@@ -18,6 +18,10 @@ bool open_std_streams(host::ClosedStdFds& closed);
 // input (a name such as /dev/stdin reaches it): reading it is a read error.
 bool reads_closed_stdin(const host::ClosedStdFds& closed, int fd);
 
+// Whether `path`, which the program means to write, names its closed standard output (as
+// /dev/stdout does): writing it is a write error.
+bool names_closed_stdout(const host::ClosedStdFds& closed, const char* path);
+
 // Whether standard error is the regular file open on `fd`, which the program reads: then it
 // writes no message and no output at all, and ends with status 1.
 bool errors_into_input(int fd);

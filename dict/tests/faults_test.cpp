@@ -181,6 +181,10 @@ TEST_F(LexforgeFaults, AClosedStreamTheRunMustUseIsAnError) {
         {"in.src out.bin 1>&-", 1, write_error, want},
         {"ab.src out.bin 1>&-", 1, "ERROR: Can't save under format 01.\n" + write_error, ""},
         {"dt.src out.bin 1>&-", 0, "", table},
+        // The output named by the closed standard output cannot be created.
+        {"in.src /dev/stdout 1>&-", 1,
+         "ERROR: Could not open output file: /dev/stdout\n" + write_error, ""},
+        {"dt.src /dev/stdout 1>&-", 1, "ERROR: Could not open output file: /dev/stdout\n", ""},
         {"/dev/stdin out.bin 0<&-", 1, "ERROR: Could not read source file: /dev/stdin\n", ""},
         {"/dev/stdin out.bin 0<&- 1>&-", 1, "ERROR: Could not read source file: /dev/stdin\n", ""},
         {"/dev/stdin out.bin <in.src", 1, "", want},
