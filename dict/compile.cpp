@@ -24,24 +24,11 @@ int compile(Compiler& c, const PrintStat& print_stat) {
     return 1;
 }
 
-namespace {
-
-std::string first_error(const std::string& err) {
-    const std::size_t at = err.rfind("ERROR: ", 0) == 0 ? 0 : err.find("\nERROR: ");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at == 0 ? 0 : at + 1;
-    return err.substr(start, err.find('\n', start) - start);
-}
-
-} // namespace
-
 Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
                         const char* output_name) {
     MemoryStream out;
     MemoryStream err;
     MemorySink sink;
-    alloc_store(c);
     c.fp = source;
     c.infilename = source_name;
     c.outfilename = output_name;
@@ -49,9 +36,12 @@ Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
     c.out = out.file();
     c.err = err.file();
     Compiled r;
-    r.status = compile(c, [&sink](const Compiler& k) {
-        print_report(k, sink.committed() ? static_cast<std::int32_t>(sink.bytes().size()) : 0);
-    });
+    if (!alloc_store(c))
+        r.status = 1;
+    else
+        r.status = compile(c, [&sink](const Compiler& k) {
+            print_report(k, sink.committed() ? static_cast<std::int32_t>(sink.bytes().size()) : 0);
+        });
     c.fp = nullptr;
     c.sink = nullptr;
     c.out = nullptr;
@@ -61,7 +51,7 @@ Compiled compile_source(Compiler& c, std::FILE* source, const char* source_name,
     r.written = sink.committed();
     if (r.written)
         r.bytes = sink.bytes();
-    r.error = first_error(r.err);
+    r.failure = c.failure;
     r.totals = totals_of(c);
     return r;
 }

@@ -1,7 +1,7 @@
 // The compiler as a whole: a dictionary source in, and out the exit status lexforge ends
-// with, the messages of each stream, the report, and the dictionary or table (or why there
-// is none). Every compile has its own `Compiler`, so compiles may run one after another or
-// side by side on several threads.
+// with, the messages of each stream, the report, and the dictionary or table, or why there
+// is none as a value (`Failure`). Every compile has its own `Compiler`, so compiles may run
+// one after another or side by side on several threads.
 #pragma once
 
 #include "dict/compiler.h"
@@ -24,7 +24,8 @@ using PrintStat = std::function<void(const Compiler& c)>;
 // `outfilename` and `sink`, its `out` and `err` streams; `alloc_store` done), as lexforge
 // does once its command line is read: the source, then the sort, the headers, the file and
 // the report. Returns lexforge's exit status: 1 after a compile and every ordinary error,
-// 2 after an invalid header field, a direct-translation run's 0 or 1.
+// 2 after an invalid header field, a direct-translation run's 0 or 1; `c.failure` holds the
+// first failure, if any.
 int compile(Compiler& c, const PrintStat& print_stat);
 
 // A compile in memory.
@@ -34,8 +35,8 @@ struct Compiled {
     std::string err;      // standard error: "LB_List encountered." and the "ERROR: " lines
     bool written = false; // a whole file was written
     std::vector<std::uint8_t> bytes; // the dictionary or table, when written
-    std::string error;               // the first "ERROR: " line of `err`, without its end
-    Totals totals;                   // what the report counts
+    Failure failure; // the first failure: its kind and message, the line `err` has for it
+    Totals totals;   // what the report counts
 };
 
 // Compiles a source into memory, as lexforge does with an output file `output_name` that

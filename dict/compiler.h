@@ -3,6 +3,7 @@
 // `alloc_store`) and holds all it reads and writes, so two compiles never meet.
 #pragma once
 
+#include "dict/failure.h"
 #include "dict/file_layout.h"
 
 #include <cstddef>
@@ -40,6 +41,14 @@ enum class RvalFault : std::uint8_t {
     byte_80,    // the seven-bit form would turn a byte 0x80 into the end mark 0x00
 };
 
+// Where a compile takes its blocks from: zero-filled memory for `count` items of `size` bytes,
+// or nullptr when there is none. A test hands in one that fails.
+using Allocate = void* (*)(std::size_t count, std::size_t size);
+
+inline void* system_calloc(std::size_t count, std::size_t size) {
+    return std::calloc(count, size);
+}
+
 // A block from `my_calloc`, given back when the compile ends.
 struct FreeBlock {
     void operator()(void* p) const { std::free(p); }
@@ -55,6 +64,10 @@ struct Compiler {
     Sink* sink = nullptr;
     std::FILE* out = stdout;
     std::FILE* err = stderr;
+    Allocate allocate = system_calloc;
+
+    // The first failure: why the reading stopped, or why no file was written.
+    Failure failure;
 
     // The current line and its four fields, each NUL-terminated.
     char s[kLineSize] = {};

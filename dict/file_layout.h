@@ -106,4 +106,28 @@ inline constexpr std::size_t kDtdTableSize = 65520;
 inline constexpr char kNotice[] = "(C) 2026 Kiros Authors.";
 static_assert(sizeof kNotice - 1 <= 27);
 
+// The file header, the same in every file the compiler writes: the notice framed by line
+// ends, so that TYPE shows it on a line of its own, then zero bytes.
+constexpr DICTFILE_HEADER dictfile_header() {
+    DICTFILE_HEADER f{};
+    constexpr char id[] = "KRLX";
+    constexpr char version[] = "2.30";
+    for (std::size_t i = 0; i < 4; i++) {
+        f.dict_id[i] = id[i];
+        f.version_s[i] = version[i];
+    }
+    std::size_t n = 0;
+    f.copyright[n++] = 0x0A;
+    f.copyright[n++] = 0x0D;
+    for (std::size_t i = 0; i + 1 < sizeof kNotice; i++)
+        f.copyright[n++] = static_cast<std::uint8_t>(kNotice[i]);
+    f.copyright[n++] = 0x0A;
+    f.copyright[n++] = 0x0D;
+    f.eof = 0x1A;
+    f.version_n = 0x0230;
+    f.struct_size = sizeof(DICTFILE_HEADER);
+    f.spare = 0;
+    return f;
+}
+
 } // namespace lex

@@ -6,11 +6,11 @@
 #include "dict/compile.h"
 #include "dict/layouts/file_sink.h"
 #include "dict/print_stat.h"
+#include "dict/std_streams.h"
 #include "dict/store/store.h"
 
 #include "host/close_stream.h"
 #include "host/same_file.h"
-#include "host/std_fds.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,40 +30,65 @@ int finish(int status) {
     return status;
 }
 
+int refuse_source(std::FILE* source, const char* format, const char* name) {
+    std::fprintf(stderr, format, name);
+    std::fclose(source);
+    return finish(1);
+}
+
+// The output a closed standard output stands for (/dev/stdout): it cannot be created, as
+// nothing written to it would arrive.
+class ClosedOutput : public lex::Sink {
+  public:
+    bool open() override { return false; }
+    bool write(std::span<const std::uint8_t>) override { return false; }
+    bool commit() override { return false; }
+    void discard() override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!host::open_std_fds())
+    host::ClosedStdFds closed;
+    if (!lex::open_std_streams(closed))
         return 1;
+    // The source is opened before anything is said: with standard error on it, even the
+    // banner would land in the source.
+    std::FILE* source = argc >= 3 ? std::fopen(argv[1], "r") : nullptr;
+    if (source != nullptr && lex::errors_into_input(fileno(source))) {
+        std::fclose(source);
+        return 1;
+    }
     std::fprintf(stderr, "KIROS Dictionary Compilar, Ver 0.99. %s\n\n", lex::kNotice);
     lex::Compiler c;
-    lex::alloc_store(c);
+    if (!lex::alloc_store(c)) {
+        if (source != nullptr)
+            std::fclose(source);
+        return finish(1);
+    }
     if (argc < 3) {
         std::fputs("Syntax is: LEXFORGE infilename outfilename\n", stderr);
         return finish(1);
     }
-    std::FILE* source = std::fopen(argv[1], "r");
     if (source == nullptr) {
         std::fprintf(stderr, "ERROR: File not found: %s\n", argv[1]);
         return finish(1);
     }
+    if (lex::reads_closed_stdin(closed, fileno(source)))
+        return refuse_source(source, "ERROR: Could not read source file: %s\n", argv[1]);
     // However the output is spelled (./x, dir/../x, a link), it must not be the source.
-    if (host::is_regular(fileno(source)) && host::same_file(fileno(source), argv[2])) {
-        std::fprintf(stderr, "ERROR: Output file is the source file: %s\n", argv[2]);
-        std::fclose(source);
-        return finish(1);
-    }
+    if (host::is_regular(fileno(source)) && host::same_file(fileno(source), argv[2]))
+        return refuse_source(source, "ERROR: Output file is the source file: %s\n", argv[2]);
     // The report would land at the end of the source, or amid it.
-    if (host::is_regular(fileno(source)) && host::same_file(fileno(source), 1)) {
-        std::fprintf(stderr, "ERROR: Standard output is the source file: %s\n", argv[1]);
-        std::fclose(source);
-        return finish(1);
-    }
-    lex::FileSink sink(argv[2]);
+    if (host::is_regular(fileno(source)) && host::same_file(fileno(source), 1))
+        return refuse_source(source, "ERROR: Standard output is the source file: %s\n", argv[1]);
+    lex::FileSink file(argv[2]);
+    ClosedOutput closed_output;
     c.fp = source;
     c.infilename = argv[1];
     c.outfilename = argv[2];
-    c.sink = &sink;
+    c.sink =
+        lex::names_closed_stdout(closed, argv[2]) ? static_cast<lex::Sink*>(&closed_output) : &file;
     const int status = lex::compile(c, lex::print_stat);
     std::fclose(source);
     return finish(status);

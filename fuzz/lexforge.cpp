@@ -327,7 +327,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // dictionary (1): no file, and an ERROR line that says why.
         FUZZ_CHECK(r.status == 1 || r.status == 2);
         FUZZ_CHECK(r.status == 2 || run.direct_transl != 0 || two_letter);
-        FUZZ_CHECK(r.err.find("ERROR: ") != std::string::npos && !r.error.empty());
+        FUZZ_CHECK(r.err.find("ERROR: ") != std::string::npos &&
+                   r.failure.fault != lex::Fault::none);
+        FUZZ_CHECK(r.err.find(r.failure.message + "\n") != std::string::npos);
     } else if (run.direct_transl != 0) {
         FUZZ_CHECK(r.status == 0);
         FUZZ_CHECK(r.out.empty());

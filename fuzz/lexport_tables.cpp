@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.kept == 0)
         return 0;
     const lex::Compiled c = lex::compile_source(r.source);
-    FUZZ_CHECK(c.written && c.error.empty());
+    FUZZ_CHECK(c.written && c.failure.fault == lex::Fault::none);
     FUZZ_CHECK(c.totals.entries == r.kept);
     FUZZ_CHECK(!lex::format_unusable(c.totals, c.totals.options));
 

@@ -3,11 +3,10 @@
 #include "dict/dump/dump_listing.h"
 
 #include "dict/dump/entry_order.h"
-#include "dict/dump/load_image.h"
 #include "dict/dump/shown.h"
 #include "dict/dump/value_codes.h"
 #include "dict/memory_stream.h"
-#include "dict/report/listing.h"
+#include "dict/stages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,8 +118,8 @@ void print_table(std::FILE* out, const Dictionary& d) {
 // A plain-layout entry as the compiler's listing prints it, but with every value shown: a
 // reference gives the value it shares, marked as such; an LB_List value its codes with a
 // blank between them, marked as a list.
-void print_entry(std::FILE* out, const lex::Compiler& c, const Dictionary& d, const Entry& e) {
-    lex::print_entry_key(c, e.at);
+void print_entry(std::FILE* out, const lex::Records& r, const Dictionary& d, const Entry& e) {
+    lex::print_entry_key(r, e.at);
     std::fputs("\t = ", out);
     const std::string codes = value_codes(d, e);
     if (e.form == Form::list) {
@@ -140,27 +139,32 @@ void print_entry(std::FILE* out, const lex::Compiler& c, const Dictionary& d, co
     std::fputc('\n', out);
 }
 
-void print_plain(std::FILE* out, const lex::Compiler& c, const Dictionary& d) {
+void print_plain(std::FILE* out, const lex::Records& r, const Dictionary& d) {
     for (const Entry* e : entries_in_order(d))
-        print_entry(out, c, d, *e);
+        print_entry(out, r, d, *e);
 }
 
 } // namespace
 
 void print_listing(const Dictionary& d, std::FILE* out, std::FILE* err) {
-    lex::Compiler c;
-    c.out = out;
-    c.err = err;
-    load_image(c, d);
+    // The dictionary's records as the compiler's listings read them.
+    const lex::Records r{d.header.format_options,
+                         (d.header.bit_flags & lex::kLastChoiceFlag) != 0,
+                         d.kind == Kind::plain ? std::span<const std::uint8_t>(d.body)
+                                               : std::span<const std::uint8_t>(),
+                         d.kind == Kind::plain ? std::span<const std::uint16_t>(d.index)
+                                               : std::span<const std::uint16_t>(),
+                         out,
+                         err};
     print_kind(out, d);
     print_settings(out, d);
     std::fputc('\n', out);
     switch (d.kind) {
     case Kind::plain:
-        print_plain(out, c, d);
+        print_plain(out, r, d);
         break;
     case Kind::two_letter:
-        lex::print_wubi_entries(c, d.cells, d.body);
+        lex::print_wubi_entries(r, d.cells, d.body);
         break;
     case Kind::direct_table:
         print_table(out, d);

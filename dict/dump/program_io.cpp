@@ -3,65 +3,98 @@
 #include "dict/dump/program_io.h"
 
 #include "dict/dump/read_image.h"
+#include "dict/std_streams.h"
 
 #include "host/close_stream.h"
 #include "host/same_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace lexdump {
 
-int file_error(std::FILE* err, const char* name, const std::string& what) {
-    std::fprintf(err, "ERROR: %s: %s\n", name, what.c_str());
-    return 1;
+namespace {
+
+// The size of a regular file, where `fd` is one.
+bool regular_size(int fd, std::size_t& size) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = static_cast<std::size_t>(st.st_size);
+    return true;
 }
 
-bool read_input_file(const char* name, const char* what, std::size_t limit,
-                     std::vector<std::uint8_t>& bytes, std::FILE* err) {
-    std::FILE* f = std::fopen(name, "rb");
-    if (f == nullptr) {
-        std::fprintf(err, "ERROR: Could not open %s file: %s\n", what, name);
-        return false;
-    }
-    // Written to, the file would be damaged by what is read out of it.
-    if (host::is_regular(fileno(f)) && host::same_file(fileno(f), 1)) {
-        std::fclose(f);
-        file_error(err, name, "standard output is this file; nothing written");
-        return false;
-    }
-    // In blocks, and never more than one byte past the limit.
+// Reads `f` in blocks, never more than one byte past `limit`: an endless input (a device, a
+// FIFO) is read no further. A regular file of `expected` bytes is read into one block of its
+// size. False on a read error.
+bool read_at_most(std::FILE* f, std::size_t limit, std::size_t expected,
+                  std::vector<std::uint8_t>& bytes) {
     constexpr std::size_t kBlock = 1 << 20;
     bytes.clear();
+    bytes.reserve(std::min(expected, limit) + 1);
     std::size_t n = 0;
     do {
         const std::size_t room = limit - n; // n never passes the limit here
-        const std::size_t want = room >= kBlock ? kBlock : room + 1;
+        std::size_t want = room >= kBlock ? kBlock : room + 1;
+        if (bytes.capacity() > n) // within the block, which a copy to a larger one would double
+            want = std::min(want, bytes.capacity() - n);
         bytes.resize(n + want);
         const std::size_t got = std::fread(bytes.data() + n, 1, want, f);
         n += got;
         if (got < want)
             break;
     } while (n <= limit);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
     bytes.resize(n);
-    if (failed) {
-        std::fprintf(err, "ERROR: Could not read %s file: %s\n", what, name);
-        return false;
-    }
-    if (n > limit) {
-        file_error(err, name,
-                   "larger than the " + std::to_string(limit) + " bytes of the largest " + what +
-                       " file");
-        return false;
-    }
-    return true;
+    return std::ferror(f) == 0;
 }
 
-bool read_dictionary_file(const char* name, std::vector<std::uint8_t>& bytes, Dictionary& d,
-                          std::FILE* err) {
-    if (!read_input_file(name, "dictionary", kMaxFileSize, bytes, err))
+} // namespace
+
+int file_error(std::FILE* err, const char* name, const std::string& what) {
+    std::fprintf(err, "ERROR: %s: %s\n", name, what.c_str());
+    return 1;
+}
+
+bool read_input_file(const InputFile& in, std::vector<std::uint8_t>& bytes, std::FILE* err) {
+    std::FILE* f = std::fopen(in.name, "rb");
+    if (f == nullptr) {
+        std::fprintf(err, "ERROR: Could not open %s file: %s\n", in.what, in.name);
+        return false;
+    }
+    const int fd = fileno(f);
+    bool ok = false;
+    std::size_t size = 0;
+    if (lex::errors_into_input(fd)) {
+        // Not a word: it would land in the file.
+    } else if (lex::reads_closed_stdin(in.closed, fd)) {
+        std::fprintf(err, "ERROR: Could not read %s file: %s\n", in.what, in.name);
+    } else if (host::is_regular(fd) && host::same_file(fd, 1)) {
+        // Written to, the file would be damaged by what is read out of it.
+        file_error(err, in.name, "standard output is this file; nothing written");
+    } else if (regular_size(fd, size) && size > in.limit) {
+        file_error(err, in.name, in.too_large);
+    } else if (!read_at_most(f, in.limit, size, bytes)) {
+        std::fprintf(err, "ERROR: Could not read %s file: %s\n", in.what, in.name);
+    } else if (bytes.size() > in.limit) {
+        file_error(err, in.name, in.too_large);
+    } else {
+        ok = true;
+    }
+    std::fclose(f);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool read_dictionary_file(const char* name, const host::ClosedStdFds& closed,
+                          std::vector<std::uint8_t>& bytes, Dictionary& d, std::FILE* err) {
+    const InputFile in{name, "dictionary", kMaxFileSize,
+                       "larger than the " + std::to_string(kMaxFileSize) +
+                           " bytes of the largest dictionary file",
+                       closed};
+    if (!read_input_file(in, bytes, err))
         return false;
     ReadResult r = read_dictionary(bytes);
     if (!r.ok) {

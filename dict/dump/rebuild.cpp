@@ -8,12 +8,8 @@ namespace lexdump {
 
 std::string check_round_trip(std::string_view source, std::span<const std::uint8_t> file) {
     const lex::Compiled c = lex::compile_source(source);
-    if (!c.written) {
-        std::string first = c.error;
-        if (first.empty())
-            first = c.err.substr(0, c.err.find('\n'));
-        return "the compiler writes no file from the source: " + first;
-    }
+    if (!c.written)
+        return "the compiler writes no file from the source: " + c.failure.message;
     std::size_t n = std::min(c.bytes.size(), file.size());
     for (std::size_t i = 0; i < n; i++)
         if (c.bytes[i] != file[i])

@@ -8,15 +8,9 @@
 // The writer checks each of these and says which one a source cannot give.
 #include "dict/dump/source_writer.h"
 
-#include "dict/dump/load_image.h"
 #include "dict/dump/shown.h"
 #include "dict/dump/value_codes.h"
-#include "dict/file_layout.h"
-#include "dict/layouts/writer.h"
-#include "dict/memory_stream.h"
-#include "dict/store/order.h"
-#include "dict/store/store.h"
-#include "dict/values/encode.h"
+#include "dict/stages.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -36,9 +30,9 @@ constexpr char kOddByte = '~';
 
 struct Writing {
     const Dictionary& d;
-    lex::Compiler& c; // the compiler's routines check each choice on it
     std::string text;
     std::string error;
+    lex::EncodedValue tried; // the compiler's encoding of the value field tried last
 };
 
 bool fail(Writing& w, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -53,9 +47,9 @@ bool fail(Writing& w, const char* format, ...) {
     return false;
 }
 
-// Bytes that end a field (or the line) wherever they stand.
+// Bytes that end a field (or the line) wherever they stand, and Ctrl-Z, which ends the source.
 bool ends_field(std::uint8_t c) {
-    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A;
 }
 
 // The first byte of `s` that no field can carry, or -1.
@@ -83,8 +77,7 @@ bool check_fixed_fields(Writing& w) {
     const lex::DICTFILE_HEADER& f = w.d.fileheader;
     const lex::DICT_HEADER& h = w.d.header;
     // The file header as the compiler fills it for every file.
-    lex::fill_headers(w.c);
-    const lex::DICTFILE_HEADER& mine = w.c.fileheader;
+    constexpr lex::DICTFILE_HEADER mine = lex::dictfile_header();
     if (std::memcmp(f.copyright, mine.copyright, sizeof f.copyright) != 0)
         return fail(w, "the file header's notice is not this compiler's, and no source sets it");
     if (f.eof != mine.eof)
@@ -215,22 +208,12 @@ std::string value_field(const Dictionary& d, const Entry& e) {
 
 // Whether the compiler's encoder turns `field` into exactly the value the entry holds.
 bool encodes_to(Writing& w, const Entry& e, std::string_view field) {
-    lex::Compiler& c = w.c;
-    if (field.size() >= sizeof c.v)
+    if (field.size() > kMaxLine)
         return false;
-    std::memcpy(c.v, field.data(), field.size());
-    c.v[field.size()] = '\0';
-    std::strcpy(c.u, e.form == Form::list ? "*" : "=");
-    c.options = w.d.header.format_options;
-    lex::process_rvalue(c);
-    if (c.rval_fault != lex::RvalFault::none)
-        return false;
-    // The store keeps the encoded bytes up to the first 0x00.
-    std::size_t stored = 0;
-    while (stored < sizeof c.w && c.w[stored] != 0)
-        stored++;
-    return stored == e.value_len &&
-           std::memcmp(c.w, w.d.body.data() + e.value_at, e.value_len) == 0;
+    w.tried = lex::encode_value(field, e.form == Form::list, w.d.header.format_options);
+    const std::span<const std::uint8_t> stored = w.tried.stored();
+    return w.tried.fault == lex::ValueFault::none && stored.size() == e.value_len &&
+           std::memcmp(stored.data(), w.d.body.data() + e.value_at, e.value_len) == 0;
 }
 
 // Why the compiler would store the entry's value otherwise.
@@ -249,7 +232,8 @@ bool value_refused(Writing& w, const Entry& e) {
     if (e.form == Form::compressed && !(format & lex::kCompressedValues))
         return fail(w, "the %s has a compressed value, which format %02d never stores",
                     name.c_str(), format);
-    if (e.form == Form::compressed && w.c.w[0] == lex::kFormCompressed)
+    if (e.form == Form::compressed && !w.tried.stored().empty() &&
+        w.tried.stored()[0] == lex::kFormCompressed)
         return fail(w,
                     "the compressed value of the %s groups its codes otherwise than the "
                     "compiler does",
@@ -342,14 +326,14 @@ bool write_line(Writing& w, const Line& line) {
 
 // The compiler sorts the index itself: the file's index must be the one it would make.
 bool check_order(Writing& w) {
-    load_image(w.c, w.d);
-    lex::sort_entries(w.c);
+    const std::vector<std::uint16_t> order =
+        lex::entry_order(w.d.index, w.d.body, w.d.header.format_options);
     for (std::size_t i = 0; i < w.d.index.size(); i++)
-        if (w.c.EP[i] != w.d.index[i])
+        if (order[i] != w.d.index[i])
             return fail(w,
                         "the index is not in entry order: slot %zu holds the entry at data "
                         "offset %u, where the compiler puts the one at %u",
-                        i, w.d.index[i], w.c.EP[i]);
+                        i, w.d.index[i], order[i]);
     return true;
 }
 
@@ -438,14 +422,7 @@ std::string key_field(std::string_view key) {
 }
 
 SourceResult write_source(const Dictionary& d) {
-    // The encoder reports LB_List values; here it only tries them, and its messages go
-    // nowhere.
-    lex::MemoryStream nowhere;
-    lex::Compiler c;
-    c.out = nowhere.file();
-    c.err = nowhere.file();
-    lex::alloc_store(c);
-    Writing w{d, c, {}, {}};
+    Writing w{d, {}, {}, {}};
     char kind[96];
     std::snprintf(kind, sizeof kind, "# Written by lexdump: %s, format %02d, %zu %s.\n",
                   d.kind == Kind::direct_table ? "direct-translation table"

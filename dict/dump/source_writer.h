@@ -18,8 +18,8 @@ struct SourceResult {
 
 // Writes the source for `d`: header keywords for every header setting, then the entries
 // in source order (the data area's order; the two-letter stream's order), each value in
-// the form the format number makes the compiler choose. Runs the compiler's value encoder
-// and entry order, on a compiler record of its own, to make sure of each choice.
+// the form the format number makes the compiler choose. Asks the compiler's value encoder
+// and entry order (dict/stages.h) to make sure of each choice.
 SourceResult write_source(const Dictionary& d);
 
 // `key` with a backslash before each `|`, `/` and `\\`, the bytes the key syntax gives a meaning.

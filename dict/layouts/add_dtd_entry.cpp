@@ -26,9 +26,8 @@ std::uint8_t dtd_char(std::string_view t) {
     return n;
 }
 
-int refuse(const Compiler& c, const char* what, std::string_view t) {
-    std::fprintf(c.err, "ERROR: %s at entry %.*s\n", what, static_cast<int>(t.size()), t.data());
-    return 0;
+int refuse(Compiler& c, Fault fault, const char* what, std::string_view t) {
+    return fail(c, fault, "ERROR: %s at entry %.*s", what, static_cast<int>(t.size()), t.data());
 }
 
 } // namespace
@@ -39,13 +38,12 @@ int add_dtd_entry(Compiler& c, std::string_view t, std::string_view v) {
     const std::uint8_t ch = dtd_char(t);
     // A record for 00 would read as the table's end and hide every record after it.
     if (ch == 0)
-        return refuse(c, "Character 00 would end the translation table", t);
+        return refuse(c, Fault::table_char_00, "Character 00 would end the translation table", t);
     if (v.size() > kDtdMaxText)
-        return refuse(c, "Translation text over 255 bytes", t);
+        return refuse(c, Fault::table_text_long, "Translation text over 255 bytes", t);
     if (c.dtd_index + kDtdTextAt + v.size() + kDtdEndSize > kDtdTableSize) {
-        std::fprintf(c.err, "ERROR: Translation table overflow at entry %.*s (%u)\n",
-                     static_cast<int>(t.size()), t.data(), static_cast<unsigned>(c.dtd_index));
-        return 0;
+        return fail(c, Fault::table_full, "ERROR: Translation table overflow at entry %.*s (%u)",
+                    static_cast<int>(t.size()), t.data(), static_cast<unsigned>(c.dtd_index));
     }
     std::uint8_t* record = c.BUF.data() + c.dtd_index;
     if (!v.empty())

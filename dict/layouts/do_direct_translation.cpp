@@ -19,7 +19,7 @@ int do_direct_translation(Compiler& c) {
             return 1;
     }
     if (c.src_error) {
-        std::fprintf(c.err, "ERROR: Could not read source file: %s\n", c.infilename);
+        fail(c, Fault::unreadable_source, "ERROR: Could not read source file: %s", c.infilename);
         return 1;
     }
     // add_dtd_entry keeps room for the end.

@@ -10,7 +10,7 @@ namespace lex {
 bool open_output(Compiler& c) {
     if (c.sink->open())
         return true;
-    std::fprintf(c.err, "ERROR: Could not open output file: %s\n", c.outfilename);
+    fail(c, Fault::output_not_opened, "ERROR: Could not open output file: %s", c.outfilename);
     return false;
 }
 
@@ -22,8 +22,8 @@ int close_output(Compiler& c, bool written) {
     if (written && c.sink->commit())
         return 1;
     c.sink->discard();
-    std::fprintf(c.err, "ERROR: Could not write output file: %s\n", c.outfilename);
-    return 0;
+    return fail(c, Fault::output_not_written, "ERROR: Could not write output file: %s",
+                c.outfilename);
 }
 
 } // namespace lex

@@ -73,14 +73,9 @@ bool entry_fits(const Compiler& c, std::uint16_t k, const std::vector<bool>& sta
     return value_fits(c, key_end(c, k) + has_last_choice(c), starts);
 }
 
+// The key as the listing shows it (an eight-bit key through its FF end), then why.
 void print_incompatible(const Compiler& c, std::uint16_t k) {
-    std::span<const std::uint8_t> data = c.BUF.first(c.ETI);
-    std::uint16_t p = print_lval(c, data, k);
-    if (c.options & kEightBitKeys) {
-        // Through the key's FF end, as the listing shows eight-bit keys.
-        while (p > 0 && p < data.size() && data[p - 1] != 0xFF)
-            std::putc(data[p++] & 0x7F, c.out);
-    }
+    print_entry_key(records_of(c), k);
     std::fprintf(c.out, ": entry not compatible with format %02d.\n", c.options);
 }
 
@@ -111,7 +106,9 @@ void fill_cell(Compiler& c, std::uint16_t& next, int row, int column) {
 
 int process_wubi(Compiler& c) {
     if (!c.wubi_block) {
-        c.wubi_block.reset(my_calloc(kWubiStreamSize, 1));
+        c.wubi_block.reset(my_calloc(c, kWubiStreamSize, 1));
+        if (!c.wubi_block)
+            return 0;
         c.wubi_entr = std::span(static_cast<std::uint8_t*>(c.wubi_block.get()), kWubiStreamSize);
     }
 
@@ -125,8 +122,7 @@ int process_wubi(Compiler& c) {
         }
     }
     if (incompatible > 0) {
-        std::fprintf(c.err, "ERROR: Can't save under format %02d.\n", c.options);
-        return 0;
+        return fail(c, Fault::format_refused, "ERROR: Can't save under format %02d.", c.options);
     }
 
     c.WBP = 0;
@@ -138,11 +134,10 @@ int process_wubi(Compiler& c) {
             fill_cell(c, next, row, column);
     wubi_put(c, std::span(&kWubiEnd, 1));
     if (c.wubi_full) {
-        std::fprintf(c.err,
-                     "ERROR: Dictionary too large for format %02d: its two-letter stream "
-                     "would pass %zu bytes.\n",
-                     c.options, kWubiStreamSize);
-        return 0;
+        return fail(c, Fault::stream_too_large,
+                    "ERROR: Dictionary too large for format %02d: its two-letter stream would "
+                    "pass %zu bytes.",
+                    c.options, kWubiStreamSize);
     }
     return 1;
 }

@@ -17,10 +17,18 @@ constexpr std::size_t wubi_tail_size(std::size_t key_len) {
     return key_len <= 2 ? 1 : key_len - 2;
 }
 
+// The bytes an entry takes in the stream: its key tail, the last-choice byte where the
+// entries carry one, and its value of `value_len` bytes (a reference record goes in as the
+// value it refers to).
+constexpr std::size_t wubi_entry_size(std::size_t key_len, std::size_t value_len,
+                                      bool last_choice) {
+    return wubi_tail_size(key_len) + (last_choice ? 1 : 0) + value_len;
+}
+
 // Checks that every entry fits the layout (one line on `out` for each that does not),
 // then builds the stream `wubi_entr`, `WBP` and every cell of `wubi_tree` in one pass over
 // the sorted index. Returns 1, or 0 after its error line when the layout cannot hold the
-// dictionary; nothing is written then.
+// dictionary or there is no memory for the stream; nothing is written then.
 int process_wubi(Compiler& c);
 
 // Appends the key tail of the entry whose key has the last letter its cell implies at

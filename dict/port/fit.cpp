@@ -3,14 +3,10 @@
 // entries taken in the order of preference while the store and the layout have room.
 #include "dict/port/fit.h"
 
-#include "dict/compiler.h"
 #include "dict/dump/source_writer.h"
-#include "dict/layouts/wubi.h"
-#include "dict/values/encode.h"
+#include "dict/stages.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
 namespace lexport {
 
@@ -34,28 +30,24 @@ struct Size {
     std::size_t in_stream = 0;
 };
 
-// Encodes the codes as an entry line's value with the compiler's encoder.
-Size size_of(lex::Compiler& c, const Candidate& cand, int format) {
+// Encodes the codes as an entry line's value with the compiler's encoder, and sizes the entry
+// as the store and the two-letter layout lay it out.
+Size size_of(const Candidate& cand, int format) {
     if (!key_fits(cand.key, format))
         return {Verdict::key};
     // The line "key = codes" must fit a source line.
     if (lexdump::key_field(cand.key).size() + 3 + cand.codes.size() > lex::kLineSize - 1)
         return {Verdict::space};
-    std::memcpy(c.v, cand.codes.data(), cand.codes.size());
-    c.v[cand.codes.size()] = '\0';
-    std::strcpy(c.u, "=");
-    c.options = static_cast<std::uint16_t>(format);
-    lex::process_rvalue(c);
-    if (c.rval_fault == lex::RvalFault::too_long)
+    const auto f = static_cast<std::uint16_t>(format);
+    const lex::EncodedValue v = lex::encode_value(cand.codes, false, f);
+    if (v.fault == lex::ValueFault::too_long)
         return {Verdict::space};
     // The seven-bit form restores bit 7 on every byte: a byte below 0x80 (a Big5 trail
     // byte) would come back changed.
-    if (c.rval_fault != lex::RvalFault::none || c.wlen == 0 ||
-        ((format & lex::kSevenBitValues) && c.rl != 0))
+    if (v.fault != lex::ValueFault::none || ((format & lex::kSevenBitValues) && v.low != 0))
         return {Verdict::charset};
-    const std::size_t record = cand.key.size() + c.wlen;
-    const std::size_t in_stream = lex::wubi_tail_size(cand.key.size()) + c.wlen;
-    return {Verdict::kept, record, in_stream};
+    const lex::EntrySize size = lex::entry_size(cand.key.size(), v.size, f, false);
+    return {Verdict::kept, size.record, size.in_stream};
 }
 
 // What fitting into a format starts from: each candidate's size and verdict before the
@@ -67,10 +59,9 @@ struct Measured {
 
 Measured measure(const std::vector<Candidate>& candidates, int format) {
     Measured m;
-    auto c = std::make_unique<lex::Compiler>();
     m.sizes.resize(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); i++)
-        m.sizes[i] = size_of(*c, candidates[i], format);
+        m.sizes[i] = size_of(candidates[i], format);
     // Sorted on a copy of what decides, which is quicker to reach than the candidates.
     std::vector<std::pair<Preference, std::size_t>> ranks;
     for (std::size_t i = 0; i < candidates.size(); i++)

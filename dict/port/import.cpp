@@ -100,7 +100,7 @@ Imported import_table(const Table& t, const ImportOptions& o) {
 Checked check_source(const std::string& source) {
     const lex::Compiled c = lex::compile_source(source);
     Checked k;
-    k.error = c.error;
+    k.error = c.failure.message;
     if (k.error.empty() && !c.written)
         k.error = "the compiler wrote no file";
     if (k.error.empty() && lex::format_unusable(c.totals, c.totals.options))

@@ -42,7 +42,7 @@ Imported import_table(const Table& t, const ImportOptions& o);
 
 // What compiling the source gives, compiled in memory by the compiler itself.
 struct Checked {
-    std::string error;  // the compiler's first "ERROR: " line, or its warning; empty when none
+    std::string error;  // the compiler's failure, or its warning; empty when none
     lex::Totals totals; // what the report counts
     std::size_t file_size = 0;
 };

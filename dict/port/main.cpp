@@ -3,15 +3,17 @@
 //           [--strict]            writes a dictionary source for the table
 //   lexport --to rime|fcitx|cin FILE.dic [--charset gb2312|big5]
 //                                 writes the dictionary's entries as a table
+// Options come in any order; `--` ends them, so that the file's name may begin with "-".
 // The source or the table goes to standard output, the summary and the messages to standard
-// error. Exit status 0, or 1 after an "ERROR: " line.
+// error. Exit status 0, or 1 after an "ERROR: " line or the usage line; 2 after the usage
+// line for an option whose value is missing or begins with "-".
 #include "dict/port/export.h"
 #include "dict/port/import.h"
 #include "dict/port/table.h"
 
 #include "dict/dump/program_io.h"
 #include "dict/report/report.h"
-#include "host/std_fds.h"
+#include "dict/std_streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +33,8 @@ constexpr const char* kUsage =
     "[--name NAME] [--strict]\n"
     "       or: lexport --to rime|fcitx|cin FILE.dic [--charset gb2312|big5]\n";
 
-// Lines that could not be read: the first ones are named, the rest counted.
-constexpr std::size_t kBadLinesShown = 20;
+// The largest table lexport reads: the largest real ones are below 20 MiB.
+constexpr std::size_t kMaxTableSize = std::size_t{256} << 20;
 
 struct Options {
     bool from = false;
@@ -44,9 +46,10 @@ struct Options {
     bool strict = false;
 };
 
-int usage() {
+// The usage line; with `status` 2 for an option without its value.
+int usage(int status = 1) {
     std::fputs(kUsage, stderr);
-    return 1;
+    return status;
 }
 
 int refuse(const char* what, std::string_view value, const char* takes) {
@@ -72,13 +75,21 @@ std::optional<int> format_of(std::string_view s) {
 // 0 when the command line is read, else the status to end with after its message.
 int parse(int argc, char** argv, Options& o) {
     bool mode = false;
+    bool options = true;
     for (int i = 1; i < argc; i++) {
         const std::string_view a = argv[i];
-        const bool takes_value =
-            a == "--from" || a == "--to" || a == "--charset" || a == "--format" || a == "--name";
-        if (takes_value && i + 1 == argc)
-            return usage();
-        if (a == "--from" || a == "--to") {
+        const bool takes_value = options && (a == "--from" || a == "--to" || a == "--charset" ||
+                                             a == "--format" || a == "--name");
+        // A value that looks like an option is one that was left out.
+        if (takes_value && (i + 1 == argc || argv[i + 1][0] == '-'))
+            return usage(2);
+        if (!options) {
+            if (o.file != nullptr)
+                return usage();
+            o.file = argv[i];
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "--from" || a == "--to") {
             const std::optional<TableKind> k = kind_of(argv[++i]);
             if (mode)
                 return usage();
@@ -119,17 +130,22 @@ void summary_line(const char* what, std::size_t n) {
     std::fprintf(stderr, "%-26s%7zu\n", what, n);
 }
 
+// The lines that could not be read: the first ones named, the rest counted.
 void report_bad_lines(const char* name, const Table& t) {
-    for (std::size_t i = 0; i < t.bad.size() && i < kBadLinesShown; i++)
-        std::fprintf(stderr, "ERROR: %s:%u: %s\n", name, t.bad[i].line, t.bad[i].what.c_str());
-    if (t.bad.size() > kBadLinesShown)
+    for (const BadLine& b : t.bad)
+        std::fprintf(stderr, "ERROR: %s:%u: %s\n", name, b.line, b.what.c_str());
+    if (t.bad_count > t.bad.size())
         std::fprintf(stderr, "ERROR: %s: %zu more lines could not be read\n", name,
-                     t.bad.size() - kBadLinesShown);
+                     t.bad_count - t.bad.size());
 }
 
-int import(const Options& o) {
+int import(const Options& o, const host::ClosedStdFds& closed) {
     std::vector<std::uint8_t> bytes;
-    if (!lexdump::read_input_file(o.file, "table", SIZE_MAX, bytes, stderr))
+    const lexdump::InputFile in{o.file, "table", kMaxTableSize,
+                                "larger than 256 MiB, far more than any input-method table: not "
+                                "read",
+                                closed};
+    if (!lexdump::read_input_file(in, bytes, stderr))
         return 1;
     const Table t = read_table(
         o.kind, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -138,9 +154,9 @@ int import(const Options& o) {
         return lexdump::file_error(stderr, o.file,
                                    std::string("no entries: not a ") + kind_name(o.kind) +
                                        " table, or an empty one");
-    if (o.strict && !t.bad.empty())
+    if (o.strict && t.bad_count > 0)
         return lexdump::file_error(stderr, o.file,
-                                   "nothing written: " + std::to_string(t.bad.size()) +
+                                   "nothing written: " + std::to_string(t.bad_count) +
                                        " lines could not be read");
     ImportOptions io;
     io.charset = o.charset.value_or(Charset::gb2312);
@@ -171,13 +187,13 @@ int import(const Options& o) {
                  static_cast<std::size_t>(lex::estimated_size(k.totals, r.format)));
     summary_line("File size:", k.file_size);
     const int written = lexdump::write_output(r.source, stderr);
-    return written != 0 || !t.bad.empty() ? 1 : 0;
+    return written != 0 || t.bad_count > 0 ? 1 : 0;
 }
 
-int export_dictionary(const Options& o) {
+int export_dictionary(const Options& o, const host::ClosedStdFds& closed) {
     std::vector<std::uint8_t> bytes;
     lexdump::Dictionary d;
-    if (!lexdump::read_dictionary_file(o.file, bytes, d, stderr))
+    if (!lexdump::read_dictionary_file(o.file, closed, bytes, d, stderr))
         return 1;
     if (d.kind == lexdump::Kind::direct_table)
         return lexdump::file_error(stderr, o.file,
@@ -200,7 +216,8 @@ int export_dictionary(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!host::open_std_fds())
+    host::ClosedStdFds closed;
+    if (!lex::open_std_streams(closed))
         return 1;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         return lexdump::write_output(kUsage, stderr);
@@ -209,7 +226,7 @@ int main(int argc, char** argv) {
     if (const int status = parse(argc, argv, o); status != 0)
         return status;
     try {
-        return o.from ? import(o) : export_dictionary(o);
+        return o.from ? import(o, closed) : export_dictionary(o, closed);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ERROR: %s\n", e.what());
         return 1;

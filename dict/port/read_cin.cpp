@@ -5,11 +5,11 @@
 namespace lexport {
 
 void CinReader::keyword_line(std::string_view line, std::uint32_t number, Table& t) {
-    const std::vector<std::string_view> f = blank_fields(line);
-    const std::string_view word = f[0];
-    const std::string_view arg = f.size() > 1 ? f[1] : "";
-    const bool begin = arg == "begin" && f.size() == 2;
-    const bool end = arg == "end" && f.size() == 2;
+    const Fields f = blank_fields(line);
+    const std::string_view word = f.field[0];
+    const std::string_view arg = f.field[1];
+    const bool begin = arg == "begin" && f.count == 2;
+    const bool end = arg == "end" && f.count == 2;
     if (block_ != Block::none) {
         const bool closes = end && word == (block_ == Block::chardef ? "%chardef" : "%keyname");
         if (!closes)
@@ -23,7 +23,7 @@ void CinReader::keyword_line(std::string_view line, std::uint32_t number, Table&
             bad_line(t, number, std::string(word) + " without begin");
         else
             block_ = word == "%chardef" ? Block::chardef : Block::keyname;
-    } else if (word == "%ename" && f.size() > 1) {
+    } else if (word == "%ename" && f.count > 1) {
         t.name = arg;
     }
 }
@@ -36,20 +36,21 @@ void CinReader::line(std::string_view line, std::uint32_t number, Table& t) {
         keyword_line(l, number, t);
         return;
     }
-    const std::vector<std::string_view> fields = blank_fields(l);
+    const Fields fields = blank_fields(l);
     switch (block_) {
     case Block::none:
         bad_line(t, number, "not a %keyword line, a comment or a line of a block");
         return;
     case Block::keyname:
-        if (fields.size() != 2)
+        if (fields.count != 2)
             bad_line(t, number, "not a line of key and name");
         return;
     case Block::chardef:
-        if (fields.size() != 2)
+        if (fields.count != 2)
             bad_line(t, number, "not a line of key and text");
         else
-            t.entries.push_back({std::string(fields[0]), std::string(fields[1]), 0, number});
+            t.entries.push_back(
+                {std::string(fields.field[0]), std::string(fields.field[1]), 0, number});
         return;
     }
 }

@@ -2,15 +2,15 @@
 // Reads the text form of an fcitx5 table dictionary.
 #include "dict/port/read_tables.h"
 
+#include <iterator>
+
 namespace lexport {
 
 namespace {
 
 // The settings whose character marks data lines of another kind: pinyin, key prompts,
 // phrase-building characters.
-bool is_marker_setting(std::string_view name) {
-    return name == "Pinyin" || name == "Prompt" || name == "ConstructPhrase";
-}
+constexpr std::string_view kMarkerSettings[] = {"Pinyin", "Prompt", "ConstructPhrase"};
 
 } // namespace
 
@@ -29,9 +29,11 @@ void FcitxReader::line(std::string_view line, std::uint32_t number, Table& t) {
             bad_line(t, number,
                      section_ == Section::settings ? "not a setting (NAME=VALUE), [Rule] or [Data]"
                                                    : "not a rule (NAME=FORMULA) or [Data]");
-        } else if (section_ == Section::settings && is_marker_setting(trimmed(l.substr(0, eq)))) {
-            if (const std::string_view v = trimmed(l.substr(eq + 1)); !v.empty())
-                markers_.emplace_back(v);
+        } else if (section_ == Section::settings) {
+            const std::string_view name = trimmed(l.substr(0, eq));
+            for (std::size_t i = 0; i < std::size(kMarkerSettings); i++)
+                if (name == kMarkerSettings[i])
+                    markers_[i] = trimmed(l.substr(eq + 1));
         }
         return;
     case Section::data:
@@ -39,18 +41,18 @@ void FcitxReader::line(std::string_view line, std::uint32_t number, Table& t) {
     }
     if (l.empty())
         return;
-    const std::vector<std::string_view> fields = blank_fields(l);
-    if (fields.size() != 2) {
+    const Fields fields = blank_fields(l);
+    if (fields.count != 2) {
         bad_line(t, number, "not a line of code and text");
         return;
     }
     for (const std::string& m : markers_) {
-        if (fields[0].starts_with(m)) {
+        if (!m.empty() && fields.field[0].starts_with(m)) {
             t.left_out++;
             return;
         }
     }
-    t.entries.push_back({std::string(fields[0]), std::string(fields[1]), 0, number});
+    t.entries.push_back({std::string(fields.field[0]), std::string(fields.field[1]), 0, number});
 }
 
 void FcitxReader::end(std::uint32_t last, Table& t) {

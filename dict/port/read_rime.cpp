@@ -31,16 +31,14 @@ bool top_level(std::string_view line, std::string_view& key, std::string_view& v
     return true;
 }
 
-// The columns of a flow list, `[text, code, weight]`.
-std::vector<std::string> flow_list(std::string_view v) {
-    std::vector<std::string> items;
+// Hands each column of a flow list, `[text, code, weight]`, to `column`.
+template <typename Column> void flow_list(std::string_view v, Column column) {
     v = trimmed(v.substr(1, v.size() - 2));
     while (!v.empty()) {
         const std::size_t comma = std::min(v.find(','), v.size());
-        items.emplace_back(unquoted(v.substr(0, comma)));
+        column(unquoted(v.substr(0, comma)));
         v.remove_prefix(std::min(comma + 1, v.size()));
     }
-    return items;
 }
 
 // A weight: a number, or a number with a percent sign, which Rime reads as a share of the
@@ -68,18 +66,30 @@ void RimeReader::line(std::string_view line, std::uint32_t number, Table& t) {
         entry_line(line, number, t);
 }
 
+void RimeReader::column(std::string_view name) {
+    std::size_t* const places[] = {&text_at_, &code_at_, &weight_at_};
+    const std::string_view names[] = {"text", "code", "weight"};
+    for (int i = 0; i < 3; i++)
+        if (name == names[i])
+            *places[i] = columns_;
+    columns_++;
+}
+
 void RimeReader::header_line(std::string_view line, Table& t) {
     if (line == "..." || trimmed(line) == "...") {
         in_header_ = false;
         t.by_weight = !sort_original_;
-        if (!columns_given_ || columns_.empty())
-            columns_ = {"text", "code", "weight"};
+        if (columns_ == 0) {
+            text_at_ = 0;
+            code_at_ = 1;
+            weight_at_ = 2;
+        }
         return;
     }
     if (in_columns_) {
         const std::string_view item = trimmed(line);
         if (item.starts_with("- ") || item == "-") {
-            columns_.emplace_back(unquoted(item.substr(1)));
+            column(unquoted(item.substr(1)));
             return;
         }
         if (item.empty() || item[0] == '#')
@@ -95,10 +105,10 @@ void RimeReader::header_line(std::string_view line, Table& t) {
     } else if (key == "sort") {
         sort_original_ = unquoted(value) == "original";
     } else if (key == "columns") {
-        columns_given_ = true;
-        columns_.clear();
+        columns_ = 0;
+        text_at_ = code_at_ = weight_at_ = kNoColumn;
         if (value.starts_with('[') && value.ends_with(']'))
-            columns_ = flow_list(value);
+            flow_list(value, [this](std::string_view name) { column(name); });
         else
             in_columns_ = value.empty();
     }
@@ -109,23 +119,27 @@ void RimeReader::entry_line(std::string_view line, std::uint32_t number, Table& 
         return;
     TableEntry e{{}, {}, 0, number};
     bool has_text = false;
+    // The columns after the last one read are not looked at.
+    std::size_t last = 0;
+    for (std::size_t at : {text_at_, code_at_, weight_at_})
+        if (at != kNoColumn)
+            last = std::max(last, at);
     std::size_t column = 0;
     std::size_t at = 0;
     for (;;) {
         const std::size_t tab = std::min(line.find('\t', at), line.size());
         const std::string_view field = line.substr(at, tab - at);
-        const std::string_view name =
-            column < columns_.size() ? std::string_view(columns_[column]) : std::string_view();
-        if (name == "text") {
+        if (column == text_at_) {
             e.text = field;
             has_text = true;
-        } else if (name == "code") {
+        } else if (column == code_at_) {
             e.code = field;
-        } else if (name == "weight" && !trimmed(field).empty() && !parse_weight(field, e.weight)) {
+        } else if (column == weight_at_ && !trimmed(field).empty() &&
+                   !parse_weight(field, e.weight)) {
             bad_line(t, number, "the weight \"" + shown_field(field) + "\" is not a number");
             return;
         }
-        if (tab == line.size())
+        if (tab == line.size() || column == last)
             break;
         at = tab + 1;
         column++;

@@ -4,8 +4,9 @@
 
 #include "dict/port/table_lines.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace lexport {
 
@@ -18,14 +19,19 @@ class RimeReader : public TableReader {
     void end(std::uint32_t last, Table& t) override;
 
   private:
+    static constexpr std::size_t kNoColumn = SIZE_MAX;
     void header_line(std::string_view line, Table& t);
+    void column(std::string_view name); // the next column that `columns:` names
     void entry_line(std::string_view line, std::uint32_t number, Table& t);
 
     bool in_header_ = true;
     bool in_columns_ = false; // reading the block list under `columns:`
-    bool columns_given_ = false;
     bool sort_original_ = false;
-    std::vector<std::string> columns_;
+    // How many columns `columns:` names, and where the three read stand among them.
+    std::size_t columns_ = 0;
+    std::size_t text_at_ = kNoColumn;
+    std::size_t code_at_ = kNoColumn;
+    std::size_t weight_at_ = kNoColumn;
 };
 
 // The text form of an fcitx5 table: settings (`KeyCode=`, `Length=`, `Pinyin=` ...), an
@@ -38,8 +44,9 @@ class FcitxReader : public TableReader {
   private:
     enum class Section : std::uint8_t { settings, rules, data };
     Section section_ = Section::settings;
-    // The characters that mark pinyin, key-prompt and phrase-building lines, where set.
-    std::vector<std::string> markers_;
+    // The characters that mark pinyin, key-prompt and phrase-building lines, where set (a
+    // setting given twice keeps its last).
+    std::string markers_[3];
 };
 
 // A .cin table: `%keyword` lines (`%ename`, `%keyname begin` ... `%keyname end`,

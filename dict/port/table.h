@@ -27,6 +27,10 @@ struct BadLine {
     std::string what;
 };
 
+// Lines that could not be read: the first ones are kept with what is wrong, the rest only
+// counted, so that a table of nothing but bad lines takes no more memory than its text.
+inline constexpr std::size_t kBadLinesKept = 20;
+
 struct Table {
     std::string name;       // rime's `name:`, cin's `%ename`; empty when the table has none
     bool by_weight = false; // rime: candidates of a code by descending weight, else file order
@@ -34,12 +38,14 @@ struct Table {
     // fcitx lines that give no candidate of the table's own codes: pinyin, key prompts and
     // the phrase-building characters.
     std::size_t left_out = 0;
-    std::vector<BadLine> bad; // lines that could not be read, in file order
+    std::vector<BadLine> bad;  // the first kBadLinesKept lines that could not be read
+    std::size_t bad_count = 0; // every line that could not be read
 };
 
 // Reads `text`, the whole table. Every line is checked for UTF-8 first; a line that is not,
-// or that has not the shape its place in the table asks for, goes into `bad`, and the
-// reading goes on with the next line.
+// or that has not the shape its place in the table asks for, is counted in `bad_count` (and
+// kept in `bad` while there are fewer than kBadLinesKept), and the reading goes on with the
+// next line. A line is split only as far as it takes to read it or to refuse it.
 Table read_table(TableKind kind, std::string_view text);
 
 // "rime", "fcitx", "cin".

@@ -59,19 +59,22 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-std::vector<std::string_view> blank_fields(std::string_view s) {
-    std::vector<std::string_view> fields;
+Fields blank_fields(std::string_view s) {
+    Fields f;
     std::size_t at = 0;
-    while ((at = s.find_first_not_of(" \t", at)) != std::string_view::npos) {
+    while (f.count < Fields::kMost &&
+           (at = s.find_first_not_of(" \t", at)) != std::string_view::npos) {
         const std::size_t end = std::min(s.find_first_of(" \t", at), s.size());
-        fields.push_back(s.substr(at, end - at));
+        f.field[f.count++] = s.substr(at, end - at);
         at = end;
     }
-    return fields;
+    return f;
 }
 
-void bad_line(Table& t, std::uint32_t line, std::string what) {
-    t.bad.push_back({line, std::move(what)});
+void bad_line(Table& t, std::uint32_t line, std::string_view what) {
+    t.bad_count++;
+    if (t.bad.size() < kBadLinesKept)
+        t.bad.push_back({line, std::string(what)});
 }
 
 void read_lines(std::string_view text, TableReader& reader, Table& t) {

@@ -20,8 +20,15 @@ std::size_t utf8_length(std::string_view s);
 // `s` without blanks (spaces and tabs) at either end.
 std::string_view trimmed(std::string_view s);
 
-// The fields of `s` between runs of blanks.
-std::vector<std::string_view> blank_fields(std::string_view s);
+// The first fields of `s` between runs of blanks. Every line of a table has one or two, so
+// a line is never split past its third field, however many it has: a count of 3 means three
+// or more.
+struct Fields {
+    static constexpr std::size_t kMost = 3;
+    std::string_view field[kMost];
+    std::size_t count = 0;
+};
+Fields blank_fields(std::string_view s);
 
 // One reader: it is handed every line that is UTF-8, then the number of the last line.
 class TableReader {
@@ -32,9 +39,10 @@ class TableReader {
 };
 
 // Hands the lines of `text` to `reader`: a UTF-8 byte-order mark at the start skipped, each
-// line without its line end (LF or CR LF); a line that is not UTF-8 goes into `t.bad`.
+// line without its line end (LF or CR LF); a line that is not UTF-8 is a bad line.
 void read_lines(std::string_view text, TableReader& reader, Table& t);
 
-void bad_line(Table& t, std::uint32_t line, std::string what);
+// Counts line `line` as one that could not be read, and keeps `what` while few are kept.
+void bad_line(Table& t, std::uint32_t line, std::string_view what);
 
 } // namespace lexport

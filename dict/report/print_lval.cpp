@@ -6,10 +6,10 @@
 
 namespace lex {
 
-std::uint16_t print_lval(const Compiler& c, std::span<const std::uint8_t> data, std::uint16_t p) {
+std::uint16_t print_lval(const Records& r, std::span<const std::uint8_t> data, std::uint16_t p) {
     while (p < data.size()) {
         std::uint8_t b = data[p++];
-        std::putc(b & 0x7F, c.out);
+        std::putc(b & 0x7F, r.out);
         if (b & 0x80)
             break;
     }

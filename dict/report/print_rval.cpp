@@ -10,14 +10,14 @@ namespace lex {
 namespace {
 
 // Copies up to `n` bytes from offset `p`, stopping at the end of `data`.
-std::size_t put_bytes(const Compiler& c, std::span<const std::uint8_t> data, std::size_t p,
+std::size_t put_bytes(const Records& r, std::span<const std::uint8_t> data, std::size_t p,
                       std::size_t n) {
     n = std::min(n, data.size() - std::min(p, data.size()));
-    std::fwrite(data.data() + p, 1, n, c.out);
+    std::fwrite(data.data() + p, 1, n, r.out);
     return p + n;
 }
 
-std::size_t print_compressed(const Compiler& c, std::span<const std::uint8_t> data, std::size_t p) {
+std::size_t print_compressed(const Records& r, std::span<const std::uint8_t> data, std::size_t p) {
     while (p < data.size()) {
         std::uint8_t group = data[p++];
         if (group == 0xFF)
@@ -30,11 +30,11 @@ std::size_t print_compressed(const Compiler& c, std::span<const std::uint8_t> da
             p += 2;
             // A run: the second byte counts up by one per code.
             for (int i = 0; i < (group & 0x7F); i++) {
-                std::putc(h, c.out);
-                std::putc(static_cast<std::uint8_t>(l + i), c.out);
+                std::putc(h, r.out);
+                std::putc(static_cast<std::uint8_t>(l + i), r.out);
             }
         } else {
-            p = put_bytes(c, data, p, 2 * std::size_t{group});
+            p = put_bytes(r, data, p, 2 * std::size_t{group});
         }
     }
     return p;
@@ -42,11 +42,11 @@ std::size_t print_compressed(const Compiler& c, std::span<const std::uint8_t> da
 
 } // namespace
 
-std::uint16_t print_rval(const Compiler& c, std::span<const std::uint8_t> data, std::uint16_t p) {
-    if (c.options & kSevenBitValues) {
+std::uint16_t print_rval(const Records& r, std::span<const std::uint8_t> data, std::uint16_t p) {
+    if (r.options & kSevenBitValues) {
         while (p < data.size()) {
             std::uint8_t b = data[p++];
-            std::putc(b | 0x80, c.out);
+            std::putc(b | 0x80, r.out);
             if (b & 0x80)
                 break;
         }
@@ -56,9 +56,9 @@ std::uint16_t print_rval(const Compiler& c, std::span<const std::uint8_t> data, 
         return p;
     std::uint8_t n = data[p++];
     if (n <= 0xF7)
-        return static_cast<std::uint16_t>(put_bytes(c, data, p, 2 * std::size_t{n}));
+        return static_cast<std::uint16_t>(put_bytes(r, data, p, 2 * std::size_t{n}));
     if (n == 0xF9)
-        return static_cast<std::uint16_t>(print_compressed(c, data, p));
+        return static_cast<std::uint16_t>(print_compressed(r, data, p));
     return p;
 }
 

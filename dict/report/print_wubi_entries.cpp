@@ -7,7 +7,7 @@
 
 namespace lex {
 
-void print_wubi_entries(const Compiler& c, std::span<const std::uint16_t> tree,
+void print_wubi_entries(const Records& r, std::span<const std::uint16_t> tree,
                         std::span<const std::uint8_t> stream) {
     // Offsets in the stream are 16-bit.
     stream = stream.first(std::min<std::size_t>(stream.size(), 0xFFFF));
@@ -17,31 +17,32 @@ void print_wubi_entries(const Compiler& c, std::span<const std::uint16_t> tree,
             std::uint16_t p = cell < tree.size() ? tree[cell] : 0;
             int count = 0;
             while (p != 0 && p < stream.size() && stream[p] != kWubiEnd) {
-                std::putc('a' + row, c.out);
+                std::putc('a' + row, r.out);
                 if (column != 0)
-                    std::putc(0x60 + column, c.out);
+                    std::putc(0x60 + column, r.out);
                 if (stream[p] == kWubiNoTail)
                     p++;
                 else
-                    p = print_lval(c, stream, p);
+                    p = print_lval(r, stream, p);
                 int choice = -1;
-                if (has_last_choice(c) && p < stream.size())
+                if (r.last_choice && p < stream.size())
                     choice = stream[p++];
-                std::fputs("\t = ", c.out);
-                p = print_rval(c, stream, p);
+                std::fputs("\t = ", r.out);
+                p = print_rval(r, stream, p);
                 if (choice >= 0)
-                    std::fprintf(c.out, "\t[%d]", choice + 1);
-                std::putc('\n', c.out);
+                    std::fprintf(r.out, "\t[%d]", choice + 1);
+                std::putc('\n', r.out);
                 count++;
             }
-            std::fprintf(c.err, "%02d,", count);
+            std::fprintf(r.err, "%02d,", count);
         }
-        std::putc('\n', c.err);
+        std::putc('\n', r.err);
     }
 }
 
 void print_wubi_entries(const Compiler& c) {
-    print_wubi_entries(c, std::span(&c.wubi_tree[0][0], std::size_t{kWubiRows} * kWubiCols),
+    print_wubi_entries(records_of(c),
+                       std::span(&c.wubi_tree[0][0], std::size_t{kWubiRows} * kWubiCols),
                        c.wubi_entr.first(c.WBP));
 }
 

@@ -24,17 +24,16 @@ int fields_fit(Compiler& c) {
         {0, kKeySize, "Key"}, {1, kOperSize, "Operator"}, {3, kChoiceSize, "Last choice"}};
     for (const Limit& l : limits) {
         if (c.field_len[l.field] >= l.size) {
-            std::fprintf(c.err, "ERROR: %s field too long (over %zu bytes): %.*s\n", l.what,
-                         l.size - 1, static_cast<int>(c.field_len[l.field]),
-                         c.s + c.field_pos[l.field]);
-            return 0;
+            return fail(c, Fault::field_too_long, "ERROR: %s field too long (over %zu bytes): %.*s",
+                        l.what, l.size - 1, static_cast<int>(c.field_len[l.field]),
+                        c.s + c.field_pos[l.field]);
         }
     }
     return 1;
 }
 
-int read_failed(const Compiler& c) {
-    std::fprintf(c.err, "ERROR: Could not read source file: %s\n", c.infilename);
+int read_failed(Compiler& c) {
+    fail(c, Fault::unreadable_source, "ERROR: Could not read source file: %s", c.infilename);
     return 1;
 }
 

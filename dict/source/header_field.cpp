@@ -85,9 +85,8 @@ int header_field(Compiler& c) {
     } else {
         key = std::string_view(c.s + c.field_pos[0], c.field_len[0]);
     }
-    std::fprintf(c.err, "ERROR: Invalid header field: %.*s\n", static_cast<int>(key.size()),
-                 key.data());
-    return 0;
+    return fail(c, Fault::invalid_header, "ERROR: Invalid header field: %.*s",
+                static_cast<int>(key.size()), key.data());
 }
 
 } // namespace lex

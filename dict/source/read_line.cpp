@@ -1,10 +1,17 @@
 // dict/source/: the source reader.
-// Line reader over the source stream.
+// Line reader over the source stream. A Ctrl-Z byte ends the source, as DOS text mode ends a
+// text file there: DOS editors leave one after the last line, and nothing after it is read.
 #include "dict/source/reader.h"
 
 #include <cstdio>
 
 namespace lex {
+
+namespace {
+
+constexpr int kTextEnd = 0x1A;
+
+} // namespace
 
 int read_line(Compiler& c) {
     std::FILE* fp = c.fp;
@@ -13,9 +20,9 @@ int read_line(Compiler& c) {
         return 0;
     while (n < kLineSize - 1) {
         int ch = getc_unlocked(fp);
-        if (ch == EOF) {
+        if (ch == EOF || ch == kTextEnd) {
             c.src_end = true;
-            c.src_error = std::ferror(fp) != 0;
+            c.src_error = ch == EOF && std::ferror(fp) != 0;
             break;
         }
         c.s[n++] = static_cast<char>(ch);

@@ -9,8 +9,9 @@
 namespace lex {
 
 // Reads the next line of `c.fp` into `c.s`: at most 1023 characters, through its line
-// feed; the rest of a longer line is left for the next read. Returns 0 when nothing could
-// be read (end of the source, or a read error, which sets `c.src_error`).
+// feed; the rest of a longer line is left for the next read. A Ctrl-Z byte (1A) ends the
+// source: the line before it is the last, and nothing after it is read. Returns 0 when
+// nothing could be read (end of the source, or a read error, which sets `c.src_error`).
 int read_line(Compiler& c);
 
 // Splits `c.s` into the fields `c.t`, `c.u`, `c.v` and `c.lc`, and notes in

@@ -19,8 +19,7 @@ int add_entry(Compiler& c, const char* entry, std::span<const std::uint8_t> list
     c.last_entry_flag = 0;
     // The key field holds at most 39 bytes, so an alternative always fits its buffer.
     if (std::strlen(entry) >= kKeySize) {
-        std::fprintf(c.err, "ERROR: Bad entry (invalid char?): %s\n", entry);
-        return 0;
+        return fail(c, Fault::bad_entry, "ERROR: Bad entry (invalid char?): %s", entry);
     }
     for (const char* p = entry; *p != '\0'; p++) {
         if (!escape && (*p == '/' || *p == '|')) {

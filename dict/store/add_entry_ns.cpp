@@ -26,11 +26,6 @@ bool key_fits(const Compiler& c, const std::uint8_t* key, std::size_t len) {
     return true;
 }
 
-int refuse(const Compiler& c, const char* format, const char* entry) {
-    std::fprintf(c.err, format, entry);
-    return 0;
-}
-
 } // namespace
 
 int add_entry_ns(Compiler& c, std::uint16_t llen, const char* entry,
@@ -40,25 +35,23 @@ int add_entry_ns(Compiler& c, std::uint16_t llen, const char* entry,
     const bool eight_bit = (c.options & kEightBitKeys) != 0;
 
     if (!key_fits(c, key, klen))
-        return refuse(c, "ERROR: Bad entry (invalid char?): %s\n", entry);
+        return fail(c, Fault::bad_entry, "ERROR: Bad entry (invalid char?): %s", entry);
     if (c.rval_fault == RvalFault::empty_list || (llen == 0 && c.rval_fault == RvalFault::none))
-        return refuse(c, "ERROR: Empty rvalue for entry: %s\n", entry);
+        return fail(c, Fault::empty_value, "ERROR: Empty rvalue for entry: %s", entry);
     if (c.rval_fault == RvalFault::too_long)
-        return refuse(c, "ERROR: Rvalue too long for its form at entry: %s\n", entry);
+        return fail(c, Fault::value_too_long, "ERROR: Rvalue too long for its form at entry: %s",
+                    entry);
     if (c.rval_fault == RvalFault::byte_80)
-        return refuse(c, "ERROR: Rvalue byte 80 not allowed in 7-bit form at entry: %s\n", entry);
+        return fail(c, Fault::value_byte_80,
+                    "ERROR: Rvalue byte 80 not allowed in 7-bit form at entry: %s", entry);
 
-    const std::size_t record = klen + eight_bit + has_last_choice(c) + llen;
-    if (c.ETI + record > kBufSize) {
-        std::fprintf(c.err, "ERROR: Entry Buffer overflow at entry %s (%u)\n", entry,
-                     static_cast<unsigned>(c.ETI));
-        return 0;
-    }
-    if (c.EPI + 1u > kMaxEntries) {
-        std::fprintf(c.err, "ERROR: Max Entry Exceeded at entry %s (%d)\n", entry,
-                     static_cast<int>(c.EPI));
-        return 0;
-    }
+    const std::size_t record = record_size(klen, llen, c.options, has_last_choice(c));
+    if (c.ETI + record > kBufSize)
+        return fail(c, Fault::store_full, "ERROR: Entry Buffer overflow at entry %s (%u)", entry,
+                    static_cast<unsigned>(c.ETI));
+    if (c.EPI + 1u > kMaxEntries)
+        return fail(c, Fault::too_many_entries, "ERROR: Max Entry Exceeded at entry %s (%d)", entry,
+                    static_cast<int>(c.EPI));
 
     c.lval_count += static_cast<std::int32_t>(klen);
     c.rval_lowbit += c.rl;

@@ -1,12 +1,12 @@
 // dict/store/: the entry store and the entry order.
-// Comparisons of the entry order, on the keys where they lie in `BUF`.
+// Comparisons of the entry order, on the keys where they lie in the data area.
 #include "dict/store/order.h"
 
 namespace lex {
 
-int cmp_entry_key1(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
-    const std::uint8_t* x = c.BUF.data() + *a;
-    const std::uint8_t* y = c.BUF.data() + *b;
+int cmp_key1(const std::uint8_t* data, std::uint16_t a, std::uint16_t b) {
+    const std::uint8_t* x = data + a;
+    const std::uint8_t* y = data + b;
     while (*x == *y && (*x & 0x80) == 0) {
         x++;
         y++;
@@ -19,9 +19,9 @@ int cmp_entry_key1(const Compiler& c, const std::uint16_t* a, const std::uint16_
     return (*x & 0x80) ? -1 : 1;
 }
 
-int cmp_entry_key8(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
-    const std::uint8_t* x = c.BUF.data() + *a;
-    const std::uint8_t* y = c.BUF.data() + *b;
+int cmp_key8(const std::uint8_t* data, std::uint16_t a, std::uint16_t b) {
+    const std::uint8_t* x = data + a;
+    const std::uint8_t* y = data + b;
     while (*x == *y && *x != 0xFF) {
         x++;
         y++;
@@ -35,11 +35,23 @@ int cmp_entry_key8(const Compiler& c, const std::uint16_t* a, const std::uint16_
     return *x > *y ? 1 : -1;
 }
 
-int cmp_entry(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
-    int r = (c.options & kEightBitKeys) ? cmp_entry_key8(c, a, b) : cmp_entry_key1(c, a, b);
+int cmp_entry(const std::uint8_t* data, std::uint16_t options, std::uint16_t a, std::uint16_t b) {
+    int r = (options & kEightBitKeys) ? cmp_key8(data, a, b) : cmp_key1(data, a, b);
     if (r != 0)
         return r;
-    return *a < *b ? -1 : 1;
+    return a < b ? -1 : 1;
+}
+
+int cmp_entry_key1(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
+    return cmp_key1(c.BUF.data(), *a, *b);
+}
+
+int cmp_entry_key8(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
+    return cmp_key8(c.BUF.data(), *a, *b);
+}
+
+int cmp_entry(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b) {
+    return cmp_entry(c.BUF.data(), c.options, *a, *b);
 }
 
 } // namespace lex

@@ -1,18 +1,16 @@
 // dict/store/: the entry store and the entry order.
 // The compiler's allocator: a compile takes its memory once at start and holds it to its end.
+// Short of memory, it says so and the compile ends; the program around it goes on.
 #include "dict/store/store.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace lex {
 
-void* my_calloc(std::uint16_t size, std::uint16_t count) {
-    void* p = std::calloc(size, count);
-    if (p == nullptr) {
-        std::fputs("Insufficient Memory.\n", stderr);
-        std::exit(1);
-    }
+void* my_calloc(Compiler& c, std::uint16_t size, std::uint16_t count) {
+    void* p = c.allocate(count, size);
+    if (p == nullptr)
+        fail(c, Fault::no_memory, "Insufficient Memory.");
     return p;
 }
 

@@ -6,11 +6,18 @@
 #include "dict/compiler.h"
 
 #include <cstdint>
+#include <span>
 
 namespace lex {
 
 // Puts the first `EPI` slots of `EP` into entry order; only the slots move.
 void sort_entries(Compiler& c);
+
+// Puts `slots`, offsets of entry records in `data`, into entry order for the key form that
+// `options` selects, as `sort_entries` orders a compile's index. Every key must end inside
+// `data`.
+void sort_slots(std::span<std::uint16_t> slots, std::span<const std::uint8_t> data,
+                std::uint16_t options);
 
 // Negative when the entry of slot `a` comes first, positive otherwise; never 0 for two
 // different slots.
@@ -20,5 +27,10 @@ int cmp_entry(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b)
 // eight-bit keys (ended by 0xFF).
 int cmp_entry_key1(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b);
 int cmp_entry_key8(const Compiler& c, const std::uint16_t* a, const std::uint16_t* b);
+
+// The same comparisons of the records at offsets `a` and `b` of `data`.
+int cmp_entry(const std::uint8_t* data, std::uint16_t options, std::uint16_t a, std::uint16_t b);
+int cmp_key1(const std::uint8_t* data, std::uint16_t a, std::uint16_t b);
+int cmp_key8(const std::uint8_t* data, std::uint16_t a, std::uint16_t b);
 
 } // namespace lex

@@ -30,30 +30,35 @@ bool ends_at_first(std::size_t pile, bool eight_bit) {
 
 } // namespace
 
-void sort_entries(Compiler& c) {
-    const bool eight_bit = (c.options & kEightBitKeys) != 0;
-    const std::span<std::uint16_t> slots = c.EP.first(c.EPI);
+void sort_slots(std::span<std::uint16_t> slots, std::span<const std::uint8_t> data,
+                std::uint16_t options) {
+    const bool eight_bit = (options & kEightBitKeys) != 0;
     std::array<std::size_t, kPiles + 1> start{};
     for (std::uint16_t slot : slots)
-        start[pile_of(c.BUF[slot], eight_bit) + 1]++;
+        start[pile_of(data[slot], eight_bit) + 1]++;
     for (std::size_t p = 0; p < kPiles; p++)
         start[p + 1] += start[p];
     std::vector<std::uint16_t> dealt(slots.size());
     std::array<std::size_t, kPiles> next{};
     std::copy(start.begin(), start.end() - 1, next.begin());
     for (std::uint16_t slot : slots)
-        dealt[next[pile_of(c.BUF[slot], eight_bit)]++] = slot;
+        dealt[next[pile_of(data[slot], eight_bit)]++] = slot;
+    const std::uint8_t* keys = data.data();
     for (std::size_t p = 0; p < kPiles; p++) {
         const auto first = dealt.begin() + static_cast<std::ptrdiff_t>(start[p]);
         const auto last = dealt.begin() + static_cast<std::ptrdiff_t>(start[p + 1]);
         if (ends_at_first(p, eight_bit))
             std::sort(first, last);
         else
-            std::sort(first, last, [&c](const std::uint16_t& a, const std::uint16_t& b) {
-                return cmp_entry(c, &a, &b) < 0;
+            std::sort(first, last, [keys, options](std::uint16_t a, std::uint16_t b) {
+                return cmp_entry(keys, options, a, b) < 0;
             });
     }
     std::ranges::copy(dealt, slots.begin());
+}
+
+void sort_entries(Compiler& c) {
+    sort_slots(c.EP.first(c.EPI), c.BUF, c.options);
 }
 
 } // namespace lex

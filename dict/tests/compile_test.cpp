@@ -7,6 +7,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -118,10 +119,60 @@ TEST(CompileInMemory, TotalsAreTheReports) {
     EXPECT_NE(c.out.find("Size in format 01:    N/A\n"), std::string::npos);
     EXPECT_TRUE(lex::format_unusable(c.totals, 1));
     EXPECT_FALSE(lex::format_unusable(c.totals, 4));
-    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.failure.fault, lex::Fault::none);
+    EXPECT_EQ(c.failure.message, "");
     const lex::Compiled refused = lex::compile_source(sources()[5]);
-    EXPECT_EQ(refused.error, "ERROR: Can't save under format 01.");
+    EXPECT_EQ(refused.failure.fault, lex::Fault::format_refused);
+    EXPECT_EQ(refused.failure.message, "ERROR: Can't save under format 01.");
     EXPECT_FALSE(refused.written);
+}
+
+// Allocators that fail: every allocation, or only one of `bytes` bytes.
+void* no_memory(std::size_t, std::size_t) {
+    return nullptr;
+}
+template <std::size_t bytes> void* no_block_of(std::size_t count, std::size_t size) {
+    return count * size == bytes ? nullptr : std::calloc(count, size);
+}
+
+// An allocation that fails ends the compile with its message and status 1, and nothing
+// else: no file, no report, and the process goes on to compile the next source as usual.
+TEST(CompileInMemory, AnAllocationThatFailsEndsTheCompileNotItsCaller) {
+    const std::string plain = "ENTRY_BEGIN:\na = \xB0\xA1\n";
+    const std::string two_letter = "format_options = 1\n" + plain;
+    struct Case {
+        const char* what;
+        lex::Allocate allocate;
+        const std::string& source;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"every block", no_memory, plain, true},
+        {"the data area (65520 bytes)", no_block_of<65520>, plain, true},
+        {"the entry index (15000 slots of 2 bytes)", no_block_of<30000>, plain, true},
+        {"the two-letter stream (64000 bytes)", no_block_of<64000>, two_letter, true},
+        {"the two-letter stream, for a plain layout", no_block_of<64000>, plain, false},
+        {"every block, for a direct-translation table", no_memory,
+         "direct_transl = 1\nENTRY_BEGIN:\na = b\n", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        lex::Compiler c;
+        c.allocate = k.allocate;
+        const lex::Compiled r = lex::compile_source(c, k.source);
+        if (!k.fails) {
+            EXPECT_TRUE(r.written);
+            EXPECT_EQ(r.status, 1);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Insufficient Memory.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(r.written);
+        EXPECT_TRUE(r.bytes.empty());
+        // The next compile in the same process, with memory, is an ordinary one.
+        EXPECT_EQ(library_run(k.source), program_run(k.source));
+    }
 }
 
 } // namespace

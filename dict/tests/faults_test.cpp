@@ -122,7 +122,7 @@ TEST_F(LexforgeFaults, FailedWritesLeaveTheOldFile) {
 
 // With 0, 1 or 2 closed, the files the program opens must not take their numbers: the
 // dictionary is what an ordinary run writes, with no message or report in it, and the
-// source is untouched.
+// source is untouched. The report for a closed standard output is a write error.
 TEST_F(LexforgeFaults, ClosedStandardDescriptors) {
     const std::string want = compiled(kSmall, "want.dic");
     const std::string table = compiled("direct_transl = 1\nENTRY_BEGIN:\na = b\n", "want.dtd", 0);
@@ -151,8 +151,95 @@ TEST_F(LexforgeFaults, ClosedStandardDescriptors) {
         if (closed.find("1>&-") != std::string::npos) {
             EXPECT_EQ(r.out, "");
         }
-        EXPECT_EQ(r.err, closed.find("2>&-") != std::string::npos ? "" : kBanner);
+        const bool report = std::string(c.source) == "in.src";
+        const std::string message =
+            report && closed.find("1>&-") != std::string::npos
+                ? "ERROR: Could not write standard output: Bad file descriptor\n"
+                : "";
+        EXPECT_EQ(r.err, closed.find("2>&-") != std::string::npos ? "" : kBanner + message);
     }
+}
+
+// A closed stream the run must use is an error, with lexforge's own line and status 1: the
+// report or the two-letter layout's refusal lines on a closed standard output, a source named
+// by the closed standard input. What it need not use may be closed: a table writes no report,
+// and a closed standard error only loses the messages.
+TEST_F(LexforgeFaults, AClosedStreamTheRunMustUseIsAnError) {
+    const std::string want = compiled(kSmall, "want.dic");
+    const std::string table = compiled("direct_transl = 1\nENTRY_BEGIN:\na = b\n", "want.dtd", 0);
+    write_file(dir.file("in.src"), kSmall);
+    write_file(dir.file("dt.src"), "direct_transl = 1\nENTRY_BEGIN:\na = b\n");
+    write_file(dir.file("ab.src"), "format_options = 1\nENTRY_BEGIN:\nA = \xB0\xA1\n");
+    const std::string write_error = "ERROR: Could not write standard output: Bad file descriptor\n";
+    struct Case {
+        const char* args;
+        int status;
+        std::string err;     // after the banner
+        std::string on_disk; // out.bin afterwards, "" for none
+    };
+    const Case cases[] = {
+        {"in.src out.bin 1>&-", 1, write_error, want},
+        {"ab.src out.bin 1>&-", 1, "ERROR: Can't save under format 01.\n" + write_error, ""},
+        {"dt.src out.bin 1>&-", 0, "", table},
+        // The output named by the closed standard output cannot be created.
+        {"in.src /dev/stdout 1>&-", 1,
+         "ERROR: Could not open output file: /dev/stdout\n" + write_error, ""},
+        {"dt.src /dev/stdout 1>&-", 1, "ERROR: Could not open output file: /dev/stdout\n", ""},
+        {"/dev/stdin out.bin 0<&-", 1, "ERROR: Could not read source file: /dev/stdin\n", ""},
+        {"/dev/stdin out.bin 0<&- 1>&-", 1, "ERROR: Could not read source file: /dev/stdin\n", ""},
+        {"/dev/stdin out.bin <in.src", 1, "", want},
+        {"/dev/stdin out.bin <dt.src 1>&-", 0, "", table},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(dir.file("out.bin"));
+        auto r = shell(std::string("\"$LEXFORGE\" ") + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, kBanner + c.err);
+        if (c.on_disk.empty()) {
+            EXPECT_FALSE(fs::exists(dir.file("out.bin")));
+        } else {
+            EXPECT_EQ(read_file(dir.file("out.bin")), c.on_disk);
+        }
+        // With standard error closed too, the same run says nothing and ends the same.
+        auto quiet = shell(std::string("\"$LEXFORGE\" ") + c.args + " 2>&-");
+        EXPECT_EQ(quiet.status, c.status);
+        EXPECT_EQ(quiet.err, "");
+    }
+}
+
+// Standard error on the source, however it was opened: the run writes nothing into it (not
+// even the banner), no file and no report, and ends with 1, whatever the source holds.
+TEST_F(LexforgeFaults, StandardErrorThatIsTheSource) {
+    const std::string sources[] = {
+        kSmall,
+        "direct_transl = 1\nENTRY_BEGIN:\na = b\n",
+        "no_such_keyword = 1\n",
+        "format_options = 1\nENTRY_BEGIN:\nA = \xB0\xA1\n",
+        "ENTRY_BEGIN:\na =\n",
+    };
+    for (const std::string& source : sources) {
+        for (const char* script :
+             {"\"$LEXFORGE\" x.src out.dic 2>> x.src", "\"$LEXFORGE\" ./x.src out.dic 2<> x.src",
+              "ln x.src hard.src; \"$LEXFORGE\" hard.src out.dic 2>> x.src",
+              "\"$LEXFORGE\" x.src out.dic 2>> x.src >/dev/null",
+              "\"$LEXFORGE\" x.src out.dic 2>> x.src 1>&-"}) {
+            SCOPED_TRACE(source + script);
+            write_file(dir.file("x.src"), source);
+            auto r = shell(script);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read_file(dir.file("x.src")), source);
+            EXPECT_FALSE(fs::exists(dir.file("out.dic")));
+            fs::remove(dir.file("hard.src"));
+        }
+    }
+    // Standard error on another file is no concern of the run's.
+    write_file(dir.file("x.src"), kSmall);
+    auto r = shell("\"$LEXFORGE\" x.src out.dic 2>> log.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dir.file("log.txt")), kBanner);
+    EXPECT_TRUE(fs::exists(dir.file("out.dic")));
 }
 
 // The report that cannot be written is a message; the dictionary is still whole.

@@ -40,6 +40,22 @@ TEST_F(LexforgeRun, TooFewArguments) {
     }
 }
 
+// A source as a DOS editor leaves it: CR LF line ends and a Ctrl-Z (1A) after the last
+// line, which ends the text; whatever follows it is not read.
+TEST_F(LexforgeRun, SourceEndingInCtrlZ) {
+    for (const std::string& end : {std::string("\x1A"), std::string("\x1A\r\n"),
+                                   std::string("\x1A"
+                                               "b = \n"),
+                                   std::string("\x1A\x1A")}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        auto r = compile("ENTRY_BEGIN:\r\na|ab = \xB0\xA1\r\n" + end);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, kBanner);
+        EXPECT_NE(r.out.find("Total entries:            2\n"), std::string::npos) << r.out;
+        EXPECT_EQ(read_file(dir.file("out.dic")).size(), 48u + 32 + 2 * 2 + 5 + 4);
+    }
+}
+
 TEST_F(LexforgeRun, MissingSource) {
     auto r = run_program("lexforge", {"no such.src", "out.dic"}, in_dir(dir.path()));
     EXPECT_EQ(r.status, 1);

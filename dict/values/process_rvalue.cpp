@@ -1,5 +1,6 @@
 // dict/values/: the value encoding.
-// Chooses the form of the current entry's value, encodes it into `w` and measures it.
+// Chooses the form of a value, encodes it and measures it: `encode_rval` over plain bytes,
+// and `process_rvalue`, which runs it on the current entry line of a compile.
 #include "dict/compiler.h"
 #include "dict/values/encode.h"
 
@@ -32,62 +33,76 @@ std::int16_t estimate(const std::uint8_t* v, std::size_t ncodes) {
     return static_cast<std::int16_t>(2 + 3 * groups);
 }
 
-void build_counted(Compiler& c, std::size_t at, const std::uint8_t* v, std::size_t ncodes) {
-    c.w[at] = static_cast<std::uint8_t>(ncodes);
-    std::memcpy(c.w + at + 1, v, 2 * ncodes);
-    c.wlen = static_cast<std::uint16_t>(at + 1 + 2 * ncodes);
+void build_counted(Rval& r, std::span<std::uint8_t> w, std::size_t at, const std::uint8_t* v,
+                   std::size_t ncodes) {
+    w[at] = static_cast<std::uint8_t>(ncodes);
+    std::memcpy(w.data() + at + 1, v, 2 * ncodes);
+    r.wlen = static_cast<std::uint16_t>(at + 1 + 2 * ncodes);
 }
 
 // A byte 0x80 before the last one would become 0x00, which ends the stored value.
-void build_seven_bit(Compiler& c, const std::uint8_t* v, std::size_t len) {
+void build_seven_bit(Rval& r, std::span<std::uint8_t> w, const std::uint8_t* v, std::size_t len) {
     for (std::size_t i = 0; i < len; i++) {
         if (v[i] == 0x80 && i + 1 < len)
-            c.rval_fault = RvalFault::byte_80;
-        c.w[i] = v[i] & 0x7F;
+            r.fault = RvalFault::byte_80;
+        w[i] = v[i] & 0x7F;
     }
     if (len > 0)
-        c.w[len - 1] |= 0x80;
-    c.wlen = static_cast<std::uint16_t>(len);
+        w[len - 1] |= 0x80;
+    r.wlen = static_cast<std::uint16_t>(len);
 }
 
 } // namespace
 
-void process_rvalue(Compiler& c) {
-    const std::uint8_t* v = reinterpret_cast<const std::uint8_t*>(c.v);
-    const std::size_t len = std::strlen(c.v);
+Rval encode_rval(std::span<const std::uint8_t> value, bool list, std::uint16_t options,
+                 std::span<std::uint8_t> w) {
+    const std::uint8_t* v = value.data();
+    const std::size_t len = value.size();
     const std::size_t ncodes = len / 2;
 
+    Rval r;
     std::int16_t high = 0;
     for (std::size_t i = 0; i < len; i++)
         high += v[i] >= 0x80;
-    c.rh = high;
-    c.rl = static_cast<std::int16_t>(len - high);
-    std::memset(c.w, 0, sizeof c.w);
-    c.wlen = 0;
-    c.rval_fault = RvalFault::none;
-    c.rc = estimate(v, ncodes);
+    r.rh = high;
+    r.rl = static_cast<std::int16_t>(len - high);
+    r.rc = estimate(v, ncodes);
 
-    if (std::strcmp(c.u, "*") == 0) {
-        std::fputs("LB_List encountered.\n", c.err);
+    if (list) {
         if (ncodes == 0)
-            c.rval_fault = RvalFault::empty_list;
+            r.fault = RvalFault::empty_list;
         else if (ncodes > kMaxListCodes)
-            c.rval_fault = RvalFault::too_long;
+            r.fault = RvalFault::too_long;
         else
-            build_counted(c, 1, v, ncodes);
-        c.w[0] = kListStart;
-        if (c.wlen == 0)
-            c.wlen = 1;
-    } else if (c.options & kSevenBitValues) {
-        build_seven_bit(c, v, len);
-    } else if ((c.options & kCompressedValues) && c.rl + c.rh >= c.rc) {
-        c.wlen = static_cast<std::uint16_t>(
-            compress_codes(std::span(v, 2 * ncodes), std::span(c.w, kMaxEncoded)));
+            build_counted(r, w, 1, v, ncodes);
+        w[0] = kListStart;
+        if (r.wlen == 0)
+            r.wlen = 1;
+    } else if (options & kSevenBitValues) {
+        build_seven_bit(r, w, v, len);
+    } else if ((options & kCompressedValues) && r.rl + r.rh >= r.rc) {
+        r.wlen = static_cast<std::uint16_t>(compress_codes(value.first(2 * ncodes), w));
     } else if (ncodes > kMaxPlainCodes) {
-        c.rval_fault = RvalFault::too_long;
+        r.fault = RvalFault::too_long;
     } else if (ncodes > 0) {
-        build_counted(c, 0, v, ncodes);
+        build_counted(r, w, 0, v, ncodes);
     }
+    return r;
+}
+
+void process_rvalue(Compiler& c) {
+    const std::span<const std::uint8_t> v(reinterpret_cast<const std::uint8_t*>(c.v),
+                                          std::strlen(c.v));
+    std::memset(c.w, 0, sizeof c.w);
+    const bool list = std::strcmp(c.u, "*") == 0;
+    if (list)
+        std::fputs("LB_List encountered.\n", c.err);
+    const Rval r = encode_rval(v, list, c.options, std::span(c.w, kMaxEncoded));
+    c.wlen = r.wlen;
+    c.rh = r.rh;
+    c.rl = r.rl;
+    c.rc = r.rc;
+    c.rval_fault = r.fault;
 }
 
 } // namespace lex

@@ -3,6 +3,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -72,33 +73,63 @@ TEST_F(LexdumpFaults, FailedWritesAreOneLineAndStatus1) {
 }
 
 // With a standard descriptor closed, the dictionary opened for reading must not take its
-// number: the run is an ordinary one, with what goes to the closed stream lost.
+// number. What goes to a closed standard error is lost; the listing or the source for a
+// closed standard output is a write error, status 1; a closed standard input named as the
+// dictionary cannot be read.
 TEST_F(LexdumpFaults, ClosedStandardDescriptors) {
     const auto listing = shell("\"$LEXDUMP\" wubi.dic");
     const auto source = shell("\"$LEXDUMP\" --source big.dic");
     ASSERT_EQ(listing.status, 0) << listing.err;
     ASSERT_FALSE(listing.err.empty()) << "the cells' counts";
     const std::string dictionary = read_file(dir.file("wubi.dic"));
+    const std::string write_error = "ERROR: Could not write output: Bad file descriptor\n";
     struct Case {
         const char* script;
+        int status;
         const std::string out;
         const std::string err;
     };
     const Case cases[] = {
-        {"\"$LEXDUMP\" wubi.dic 0<&-", listing.out, listing.err},
-        {"\"$LEXDUMP\" wubi.dic 1>&-", "", listing.err},
-        {"\"$LEXDUMP\" wubi.dic 2>&-", listing.out, ""},
-        {"\"$LEXDUMP\" wubi.dic 0<&- 1>&- 2>&-", "", ""},
-        {"\"$LEXDUMP\" --source big.dic 1>&-", "", ""},
-        {"\"$LEXDUMP\" --source big.dic 0<&- 2>&-", source.out, ""},
+        {"\"$LEXDUMP\" wubi.dic 0<&-", 0, listing.out, listing.err},
+        {"\"$LEXDUMP\" wubi.dic 1>&-", 1, "", listing.err + write_error},
+        {"\"$LEXDUMP\" wubi.dic 2>&-", 0, listing.out, ""},
+        {"\"$LEXDUMP\" wubi.dic 0<&- 1>&- 2>&-", 1, "", ""},
+        {"\"$LEXDUMP\" --source big.dic 1>&-", 1, "", write_error},
+        {"\"$LEXDUMP\" --source big.dic 0<&- 2>&-", 0, source.out, ""},
+        {"\"$LEXDUMP\" /dev/stdin <wubi.dic", 0, listing.out, listing.err},
+        {"\"$LEXDUMP\" /dev/stdin 0<&-", 1, "",
+         "ERROR: Could not read dictionary file: /dev/stdin\n"},
+        {"\"$LEXDUMP\" --source /dev/stdin 0<&- 1>&-", 1, "",
+         "ERROR: Could not read dictionary file: /dev/stdin\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         auto r = shell(c.script);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(read_file(dir.file("wubi.dic")), dictionary);
+    }
+}
+
+// Standard error on the dictionary, however it was opened: not a word lands in it, nothing
+// is written, status 1, whether the file is good or damaged.
+TEST_F(LexdumpFaults, StandardErrorThatIsTheDictionary) {
+    write_file(dir.file("junk.dic"), "KRLX junk");
+    for (const std::string name : {"big.dic", "wubi.dic", "junk.dic"}) {
+        const std::string dictionary = read_file(dir.file(name));
+        std::filesystem::create_hard_link(dir.file(name), dir.file("same.dic"));
+        for (const std::string& script : {"\"$LEXDUMP\" " + name + " 2>> " + name,
+                                          "\"$LEXDUMP\" --source ./" + name + " 2<> " + name,
+                                          "\"$LEXDUMP\" same.dic 2>> " + name,
+                                          "\"$LEXDUMP\" " + name + " 2>> " + name + " 1>&-"}) {
+            SCOPED_TRACE(script);
+            auto r = shell(script);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read_file(dir.file(name)), dictionary);
+        }
+        std::filesystem::remove(dir.file("same.dic"));
     }
 }
 

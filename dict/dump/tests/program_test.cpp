@@ -51,6 +51,47 @@ TEST_F(LexdumpRun, Usage) {
     }
 }
 
+// `--` ends the options, so that a dictionary's name may begin with "--"; options may come
+// before or after the name.
+TEST_F(LexdumpRun, OptionsEndAtADoubleDash) {
+    compile(kSample, "--source");
+    std::filesystem::copy_file(dir.file("--source"), dir.file("-x.dic"));
+    std::filesystem::copy_file(dir.file("--source"), dir.file("p.dic"));
+    const auto listing = dump({"p.dic"});
+    const auto source = dump({"--source", "p.dic"});
+    ASSERT_EQ(listing.status, 0);
+    ASSERT_EQ(source.status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const std::string* out; // nullptr for the usage line, status 1
+    };
+    const Case cases[] = {
+        {{"--", "--source"}, &listing.out},
+        {{"--source", "--", "--source"}, &source.out},
+        {{"--", "-x.dic"}, &listing.out},
+        {{"-x.dic"}, &listing.out},
+        {{"p.dic", "--source"}, &source.out},
+        {{"--source", "--", "p.dic"}, &source.out},
+        {{"--"}, nullptr},
+        {{"--", "--", "p.dic"}, nullptr},
+        {{"--", "p.dic", "--source"}, nullptr},
+        {{"--source", "--source", "p.dic"}, nullptr},
+        {{"--source"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = dump(c.args);
+        if (c.out == nullptr) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "Syntax is: lexdump [--source] dictfile\n");
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, *c.out);
+        }
+    }
+}
+
 TEST_F(LexdumpRun, FilesThatCannotBeRead) {
     expect_error(dump({"none.dic"}), "ERROR: Could not open dictionary file: none.dic\n");
     std::filesystem::create_directory(dir.file("folder.dic"));

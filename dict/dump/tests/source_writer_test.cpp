@@ -262,6 +262,14 @@ TEST_F(SourceWriterTest, WhatNoSourceCanExpress) {
          "1023 of a source line"},
         {"blank in a replacement text", table_file("", hex("61 01 00 20 00 00")),
          "the text of the record at table offset 0 holds a byte 20"},
+        // A Ctrl-Z ends the source wherever it stands: no field can carry one.
+        {"Ctrl-Z in a key", plain_file("", {0}, hex("1A E2 01 B0 A1")),
+         "the key of the entry \"\\x1Ab\" at data offset 0 holds a byte 1A"},
+        {"Ctrl-Z in a value", plain_file("", {0}, hex("E1 01 B0 1A")),
+         "the value of the entry \"a\" at data offset 0 holds a byte 1A"},
+        {"Ctrl-Z in a replacement text", table_file("", hex("61 01 00 1A 00 00")),
+         "the text of the record at table offset 0 holds a byte 1A"},
+        {"Ctrl-Z as access character", changed(one, 59, 0x1A), "the access character is 1A"},
         {"stream out of entry order",
          two_letter_file("format_options = 1\n", {{2, 1}}, 2,
                          hex("FF E3 01 C0 C1 80 01 C0 C1 FF FF")),
@@ -288,6 +296,19 @@ TEST_F(SourceWriterTest, WhatNoSourceCanExpress) {
         EXPECT_EQ(s.error.find('\n'), std::string::npos);
         EXPECT_EQ(s.text, "");
     }
+}
+
+// The round trip's compile reads a source as lexforge does: a Ctrl-Z ends it, and nothing
+// after it counts.
+TEST_F(SourceWriterTest, TheRoundTripEndsTheSourceAtCtrlZ) {
+    const Bytes file = compiled("ENTRY_BEGIN:\nab = \xB0\xA1\n");
+    const std::string source = round_trip(file);
+    EXPECT_EQ(lexdump::check_round_trip(source + "\x1A", file), "");
+    EXPECT_EQ(lexdump::check_round_trip(source + "\x1A"
+                                                 "cd = \xB0\xA2\n",
+                                        file),
+              "");
+    EXPECT_NE(lexdump::check_round_trip(source + "cd = \xB0\xA2\n\x1A", file), "");
 }
 
 // Lines of 1023 characters are read as one line; the writer goes up to them.

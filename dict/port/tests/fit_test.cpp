@@ -29,7 +29,7 @@ std::string compiled_error(const std::vector<Candidate>& cands, const Fit& fit) 
         if (fit.verdicts[i] == Verdict::kept)
             source += lexdump::key_field(cands[i].key) + " = " + cands[i].codes + "\n";
     const lex::Compiled c = lex::compile_source(source);
-    return c.written ? c.error : "no file: " + c.err + c.out;
+    return c.written ? c.failure.message : "no file: " + c.err + c.out;
 }
 
 // The letters a, b, ... z, aa, ab, ... as keys: `n` of them, `len` letters at least.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -227,12 +230,151 @@ TEST_F(LexportRun, NeverWritesOverItsInputAndChecksItsWrites) {
                   std::string::npos)
             << r.err;
     }
-    // Closed standard descriptors: the table never takes their number.
+    // Closed standard descriptors: the table never takes their number; the source for a
+    // closed standard output is a write error.
     auto r = shell("\"$LEXPORT\" --from cin t.cin 1>&- 2>&-; echo $?");
-    EXPECT_EQ(r.out, "0\n");
+    EXPECT_EQ(r.out, "1\n");
     r = shell("\"$LEXPORT\" --from cin t.cin 0<&- 2>&-");
     EXPECT_NE(r.out.find("a = \xB9\xA4\n"), std::string::npos);
     EXPECT_EQ(read_file(dir.file("t.cin")), table);
+}
+
+// A closed stream the run must use is an error with lexport's own line and status 1: the
+// source, the table or the usage for a closed standard output, a table or dictionary named
+// by the closed standard input. A closed standard error only loses the messages.
+TEST_F(LexportRun, AClosedStreamTheRunMustUseIsAnError) {
+    write_file(dir.file("t.cin"), "%chardef begin\na " + kGong + "\n%chardef end\n");
+    compile("ENTRY_BEGIN:\na = \xB9\xA4\n", "d");
+    const std::string write_error = "ERROR: Could not write output: Bad file descriptor\n";
+    struct Case {
+        const char* args;
+        int status;
+        std::string err_end; // the end of standard error
+    };
+    const Case cases[] = {
+        {"--from cin t.cin 1>&-", 1, "File size:                   1491\n" + write_error},
+        {"--to cin d.dic 1>&-", 1, "Left out for the charset:       0\n" + write_error},
+        {"--help 1>&-", 1, write_error},
+        {"--from cin /dev/stdin 0<&-", 1, "ERROR: Could not read table file: /dev/stdin\n"},
+        {"--to rime /dev/stdin 0<&-", 1, "ERROR: Could not read dictionary file: /dev/stdin\n"},
+        {"--from cin /dev/stdin <t.cin", 0, "File size:                   1491\n"},
+        {"--to rime /dev/stdin <d.dic", 0, "Left out for the charset:       0\n"},
+        {"--from cin t.cin 2>&-", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        auto r = shell(std::string("\"$LEXPORT\" ") + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
+        if (std::string(c.args).find("1>&-") != std::string::npos || c.status != 0)
+            EXPECT_EQ(r.out, "");
+        else
+            EXPECT_NE(r.out, "");
+    }
+}
+
+// Standard error on the table or the dictionary, however it was opened: not a word lands in
+// it, nothing is written, status 1, good file or bad.
+TEST_F(LexportRun, StandardErrorThatIsTheInput) {
+    write_file(dir.file("t.cin"), "%chardef begin\na " + kGong + "\n%chardef end\n");
+    write_file(dir.file("bad.cin"), "%chardef begin\nnot a line\n");
+    compile("ENTRY_BEGIN:\na = \xB9\xA4\n", "d");
+    for (const char* script :
+         {"\"$LEXPORT\" --from cin t.cin 2>> t.cin", "\"$LEXPORT\" --from cin ./t.cin 2<> t.cin",
+          "\"$LEXPORT\" --from cin bad.cin 2>> bad.cin", "\"$LEXPORT\" --to cin d.dic 2>> d.dic",
+          "\"$LEXPORT\" --to rime d.dic 2>> d.dic >/dev/null"}) {
+        SCOPED_TRACE(script);
+        const std::string before[] = {read_file(dir.file("t.cin")), read_file(dir.file("bad.cin")),
+                                      read_file(dir.file("d.dic"))};
+        auto r = shell(script);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file(dir.file("t.cin")), before[0]);
+        EXPECT_EQ(read_file(dir.file("bad.cin")), before[1]);
+        EXPECT_EQ(read_file(dir.file("d.dic")), before[2]);
+    }
+}
+
+// `--` ends the options, so a file's name may begin with "-"; an option whose value is
+// missing or begins with "-" is a usage error, status 2.
+TEST_F(LexportRun, OptionsEndAtADoubleDash) {
+    const std::string table = "%chardef begin\na " + kGong + "\n%chardef end\n";
+    write_file(dir.file("-t.cin"), table);
+    write_file(dir.file("--strict"), table);
+    write_file(dir.file("t.cin"), table);
+    const std::string usage =
+        "Syntax is: lexport --from rime|fcitx|cin TABLE [--charset gb2312|big5] [--format NN] "
+        "[--name NAME] [--strict]\n"
+        "       or: lexport --to rime|fcitx|cin FILE.dic [--charset gb2312|big5]\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool written; // else the usage line alone
+    };
+    const Case cases[] = {
+        {{"--from", "cin", "--", "-t.cin"}, 0, true},
+        {{"--from", "cin", "--", "--strict"}, 0, true},
+        {{"--", "--from", "cin", "t.cin"}, 1, false},
+        {{"--from", "cin", "-t.cin"}, 0, true},
+        {{"--from", "cin", "t.cin", "--", "x"}, 1, false},
+        {{"--from"}, 2, false},
+        {{"--to"}, 2, false},
+        {{"--from", "--strict", "t.cin"}, 2, false},
+        {{"--from", "cin", "t.cin", "--name"}, 2, false},
+        {{"--from", "cin", "t.cin", "--name", "-x"}, 2, false},
+        {{"--from", "cin", "t.cin", "--format", "-1"}, 2, false},
+        {{"--from", "cin", "t.cin", "--charset", "--", "big5"}, 2, false},
+        {{"--from", "cin", "--name", "--", "t.cin"}, 2, false},
+        {{"--to", "cin", "x.dic", "--charset"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto r = lexport(c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.written) {
+            EXPECT_NE(r.out.find("a = \xB9\xA4\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, usage);
+        }
+    }
+}
+
+// A table larger than 256 MiB is refused with one line: a file unread, an endless input read
+// no further than the limit (and a block).
+TEST_F(LexportRun, TablesLargerThan256MiBAreRefused) {
+    constexpr std::uintmax_t kLimit = std::uintmax_t{256} << 20;
+    const std::string line =
+        "ERROR: NAME: larger than 256 MiB, far more than any input-method table: not read\n";
+    auto with = [&](const std::string& name) {
+        std::string l = line;
+        return l.replace(l.find("NAME"), 4, name);
+    };
+    {
+        std::ofstream(dir.file("huge.dict.yaml")).close();
+        std::filesystem::resize_file(dir.file("huge.dict.yaml"), kLimit + 1);
+        auto r = lexport({"--from", "rime", "huge.dict.yaml"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, with("huge.dict.yaml"));
+        EXPECT_EQ(r.out, "");
+        // One byte less is read, and is no table.
+        std::filesystem::resize_file(dir.file("huge.dict.yaml"), kLimit);
+        r = lexport({"--from", "rime", "huge.dict.yaml"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.find("larger than"), std::string::npos) << r.err;
+        std::filesystem::remove(dir.file("huge.dict.yaml"));
+    }
+    // From a pipe that would go on: what is left unread after lexport ends is what passes the
+    // limit, but for what one read may take ahead.
+    const std::uintmax_t sent = kLimit + (std::uintmax_t{8} << 20);
+    auto r =
+        shell("head -c " + std::to_string(sent) +
+              " /dev/zero | { \"$LEXPORT\" --from fcitx /dev/stdin; echo \"status $?\"; wc -c; }");
+    EXPECT_EQ(r.err, with("/dev/stdin"));
+    ASSERT_EQ(r.out.substr(0, 9), "status 1\n") << r.out;
+    const std::uintmax_t left = std::stoull(r.out.substr(9));
+    EXPECT_LE(left, sent - kLimit - 1);
+    EXPECT_GE(left, sent - kLimit - 1 - 65536);
 }
 
 TEST_F(LexportRun, SamplesComeBack) {

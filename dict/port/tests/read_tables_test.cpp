@@ -96,6 +96,55 @@ TEST(ReadTables, NamesAndOrder) {
     EXPECT_TRUE(f.entries.empty());
 }
 
+// Past the first lines that could not be read, the rest are only counted, in every kind of
+// table: a table of bad lines keeps twenty of them, however many it has.
+TEST(ReadTables, TheFirstBadLinesAreKeptTheRestCounted) {
+    struct Kind {
+        TableKind kind;
+        std::string head;
+        std::string bad;  // a line that cannot be read
+        std::string good; // one that can
+        std::string tail;
+    };
+    const Kind kinds[] = {
+        {TableKind::rime, "---\n...\n", "\ta\n", "\xE5\xB7\xA5\tab\n", ""},
+        {TableKind::fcitx, "[Data]\n", "a b c d e f g h\n", "ab \xE5\xB7\xA5\n", ""},
+        {TableKind::cin, "%chardef begin\n", "a b c d e f g h\n", "ab \xE5\xB7\xA5\n",
+         "%chardef end\n"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(kind_name(k.kind));
+        std::string text = k.head;
+        for (int i = 0; i < 1000; i++)
+            text += i == 500 ? k.good : k.bad;
+        text += k.tail;
+        const Table t = read_table(k.kind, text);
+        EXPECT_EQ(t.entries.size(), 1u);
+        EXPECT_EQ(t.bad_count, 999u);
+        ASSERT_EQ(t.bad.size(), kBadLinesKept);
+        const std::size_t first = k.kind == TableKind::rime ? 3 : 2;
+        for (std::size_t i = 0; i < t.bad.size(); i++)
+            EXPECT_EQ(t.bad[i].line, first + i);
+    }
+}
+
+// A line is split only as far as it takes to read or refuse it: a cin keyword line of a
+// million fields is still one that closes a block, or not.
+TEST(ReadTables, LongLinesOfManyFields) {
+    std::string many;
+    for (int i = 0; i < 100000; i++)
+        many += " x";
+    const Table cin = read_table(TableKind::cin, "%chardef begin\na" + many + "\n%chardef" + many +
+                                                     "\n%chardef end\n");
+    ASSERT_EQ(cin.bad.size(), 2u);
+    EXPECT_EQ(cin.bad[0].what, "not a line of key and text");
+    EXPECT_EQ(cin.bad[1].what, "a %keyword line inside a block other than its end");
+    const Table fcitx = read_table(TableKind::fcitx, "[Data]\na" + many + "\nb \xE5\xB7\xA5\n");
+    EXPECT_EQ(fcitx.bad_count, 1u);
+    ASSERT_EQ(fcitx.entries.size(), 1u);
+    EXPECT_EQ(fcitx.entries[0].code, "b");
+}
+
 TEST(Utf8, WellFormedOnly) {
     const std::pair<const char*, bool> cases[] = {
         {"abc", true},

@@ -197,6 +197,53 @@ TEST_F(DictTest, LastLineWithoutLineEnd) {
     EXPECT_EQ(buf(), hex("61 E2 01 B0 A1"));
 }
 
+// A Ctrl-Z byte (1A) ends the source as DOS text mode ends a file: the line before it is
+// the last, in the header, the entries or a table, and nothing after it is read.
+TEST_F(DictTest, CtrlZEndsTheSource) {
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string store; // BUF afterwards
+        std::uint16_t entries;
+        std::uint8_t format;
+    };
+    const Case cases[] = {
+        {"after the last line, as DOS editors leave it", "ENTRY_BEGIN:\nab = \xB0\xA1\n\x1A",
+         "61 E2 01 B0 A1", 1, 0},
+        {"after the last line's CR LF", "ENTRY_BEGIN:\r\nab = \xB0\xA1\r\n\x1A", "61 E2 01 B0 A1",
+         1, 0},
+        {"amid a line: the line ends there",
+         "ENTRY_BEGIN:\nab = \xB0\xA1\xC0\xC1\n"
+         "cd = \xB0\xA2\x1A\xB0\xA3\nef = \xB0\xA4\n",
+         "61 E2 02 B0 A1 C0 C1  63 E4 01 B0 A2", 2, 0},
+        {"in the header: the settings before it only",
+         "format_options = 4\n\x1A"
+         "format_options = 2\nENTRY_BEGIN:\nab = \xB0\xA1\n",
+         "", 0, 4},
+        {"on the first line", "\x1A\x1A\nENTRY_BEGIN:\nab = \xB0\xA1\n", "", 0, 0},
+        {"twice", "ENTRY_BEGIN:\nab = \xB0\xA1\n\x1A\x1A\n\x1A", "61 E2 01 B0 A1", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        EXPECT_EQ(read_source(c.source), lex::kCompile);
+        EXPECT_EQ(buf(), hex(c.store));
+        EXPECT_EQ(compiler.EPI, c.entries);
+        EXPECT_EQ(compiler.options, c.format);
+        EXPECT_EQ(err.text(), "") << "no empty value, no read error";
+    }
+
+    // A table ends there too: one record, then the end mark.
+    SetUp();
+    output_to("/dev/null");
+    EXPECT_EQ(read_source("direct_transl = 1\nENTRY_BEGIN:\na = b\n\x1A"
+                          "c = d\n"),
+              0);
+    EXPECT_EQ(compiler.dtd_index, 4 + 2);
+    EXPECT_EQ(Bytes(compiler.BUF.begin(), compiler.BUF.begin() + compiler.dtd_index),
+              hex("61 01 00 62  00 00"));
+}
+
 TEST_F(DictTest, DirectTranslationTakesTheRestOfTheSource) {
     output_to("/dev/null");
     EXPECT_EQ(read_source("direct_transl = 1\nENTRY_BEGIN:\na = b\n"), 0);
