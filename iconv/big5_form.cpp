@@ -120,9 +120,10 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 }
                 if (pair_code(mode, b, c) >= 0)
                     return done(stop::output_full);
-                // A pair of printable bytes that numbers no character is skipped whole; a tilde
-                // that begins no escape of the run, or any other byte, alone.
-                bad = b != '~' && in_21_7e(b) && in_21_7e(c) ? 2 : 1;
+                // A pair of printable bytes that numbers no character is skipped whole, and so
+                // is a tilde with the byte after it (no escape of the run), which keeps the
+                // pairs after them in step; any other byte alone.
+                bad = b == '~' || (in_21_7e(b) && in_21_7e(c)) ? 2 : 1;
             }
         }
         if (!skip_invalid)

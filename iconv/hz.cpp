@@ -90,9 +90,10 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 }
                 if (is_pair(b, c))
                     return done(stop::output_full);
-                // A pair of printable bytes that is no character is skipped whole; a tilde
-                // that begins no "~}", or any other byte, alone.
-                bad = b != '~' && in_21_7e(b) && in_21_7e(c) ? 2 : 1;
+                // A pair of printable bytes that is no character is skipped whole, and so is a
+                // tilde with the byte after it (no "~}"), which keeps the pairs after them in
+                // step; any other byte alone.
+                bad = b == '~' || (in_21_7e(b) && in_21_7e(c)) ? 2 : 1;
             }
         }
         if (!skip_invalid)
