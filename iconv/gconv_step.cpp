@@ -137,6 +137,12 @@ int convert(const conversion& conv, __gconv_step* step, __gconv_step_data* data,
                 *irreversible -= p.skipped;
                 *irreversible += again.skipped;
                 in = from + again.read;
+                // Some steps take no character of two bytes at the very end of their input
+                // (glibc's EUC-CN to GBK calls it incomplete): what it left goes first in the
+                // next round, with more after it, while this step has more input.
+                if (next_status == __GCONV_INCOMPLETE_INPUT && p.why == stop::output_full &&
+                    taken != out)
+                    continue;
                 status = next_status;
                 break;
             }
