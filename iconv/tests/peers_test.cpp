@@ -1,35 +1,22 @@
 // The modules beside their peers, run as a user runs them: Python's hz codec, the system's
 // iconv(1) on the 8-bit text, and simpfold and tradfold, whose bytes the encoders write.
 #include "iconv/tests/feed.h"
+#include "iconv/tests/on_path.h"
 #include "iconv/tests/texts.h"
 #include "tests/support/run_program.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using iconvtest::charset;
+using iconvtest::on_path;
 using iconvtest::shown;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::RunResult;
-
-// A program on the PATH, or "" when there is none.
-std::string on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path == nullptr ? "" : path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        std::string file = folder + "/" + name;
-        if (!folder.empty() && access(file.c_str(), X_OK) == 0)
-            return file;
-    }
-    return "";
-}
 
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& input) {
