@@ -117,11 +117,15 @@ converted through_step(const iconvmod::conversion& conv, std::string_view in, fe
                 status = iconvmod::run_step(&step, &data, nullptr, nullptr, nullptr, &irreversible,
                                             1, 0);
             } else {
-                auto from = reinterpret_cast<const unsigned char*>(*text);
-                status = iconvmod::run_step(&step, &data, &from, from + *left, nullptr,
+                // The input in a buffer of its own, exactly as long: a read past its end is
+                // one past an allocation, which the sanitizers see.
+                std::vector<unsigned char> exact(*text, *text + *left);
+                const unsigned char* from = exact.data();
+                status = iconvmod::run_step(&step, &data, &from, from + exact.size(), nullptr,
                                             &irreversible, 0, 0);
-                *left -= static_cast<std::size_t>(reinterpret_cast<const char*>(from) - *text);
-                *text = reinterpret_cast<const char*>(from);
+                std::size_t used = static_cast<std::size_t>(from - exact.data());
+                *left -= used;
+                *text += used;
             }
             *room -= static_cast<std::size_t>(reinterpret_cast<char*>(data.__outbuf) - *out);
             *out = reinterpret_cast<char*>(data.__outbuf);
