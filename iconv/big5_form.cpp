@@ -7,7 +7,10 @@
 // Encoding writes what tradfold writes for the same text (run_state.h).
 #include "convert/big5_planes.h"
 #include "iconv/charset_tables.h"
+#include "iconv/plain_lanes.h"
 #include "iconv/run_state.h"
+
+#include <algorithm>
 
 namespace iconvmod {
 
@@ -25,7 +28,7 @@ constexpr std::int16_t plane_base(run plane) {
     return plane == run::plane1 ? convert::plane1_base : convert::plane2_base;
 }
 
-// The BIG5 character that the pair (b, c) stands for in `plane`, as its bit in big5_bits, or -1
+// The BIG5 character that the pair (b, c) stands for in `plane`, as its index in big5_chars, or -1
 // when the pair numbers none.
 inline int pair_code(run plane, std::uint8_t b, std::uint8_t c) {
     if (!in_21_7e(b) || !in_21_7e(c))
@@ -34,7 +37,7 @@ inline int pair_code(run plane, std::uint8_t b, std::uint8_t c) {
     if (index >= plane_size(plane))
         return -1;
     int code = (plane_base(plane) - 0xA1) * 157 + index;
-    return bit_at(big5_bits, code) ? code : -1;
+    return big5_chars[code] != 0 ? code : -1;
 }
 
 // Whether BIG5 has any character with this lead byte.
@@ -42,12 +45,40 @@ bool has_lead(std::uint8_t lead) {
     if (!in_a1_fe(lead))
         return false;
     for (int t = 0; t < 157; ++t) {
-        if (bit_at(big5_bits, (lead - 0xA1) * 157 + t))
+        if (big5_chars[(lead - 0xA1) * 157 + t] != 0)
             return true;
     }
     return false;
 }
 
+// What the decoder writes: BIG5, or glibc's internal form (UCS-4 in the host's order).
+struct to_big5 {
+    static constexpr std::size_t one = 1, pair = 2;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room) {
+        return iconvmod::copy_plain(from, n, to, room, nullptr);
+    }
+    static void put_one(std::uint8_t* to, std::uint8_t b) { *to = b; }
+    static void put_pair(std::uint8_t* to, run plane, std::uint8_t b, std::uint8_t c, int) {
+        std::int16_t first = b, second = c;
+        convert::plane_to_big5(first, second, plane_base(plane));
+        to[0] = static_cast<std::uint8_t>(first);
+        to[1] = static_cast<std::uint8_t>(second);
+    }
+};
+struct to_internal {
+    static constexpr std::size_t one = 4, pair = 4;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room) {
+        return copy_plain_wide(from, n, to, room);
+    }
+    static void put_one(std::uint8_t* to, std::uint8_t b) { put_ucs4(to, b); }
+    static void put_pair(std::uint8_t* to, run, std::uint8_t, std::uint8_t, int code) {
+        put_ucs4(to, big5_unicode[code]);
+    }
+};
+
+template <class form>
 progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                 bool skip_invalid) {
     const std::uint8_t* from = in.data();
@@ -63,16 +94,21 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
     for (;;) {
         std::size_t bad; // bytes of an invalid unit at i
         if (mode == run::ascii) {
-            std::size_t most = i + (room - o < n - i ? room - o : n - i);
-            while (i < most && from[i] < 0x80 && from[i] != '~')
-                to[o++] = from[i++];
+            std::size_t plain = form::copy_plain(from + i, n - i, to + o, room - o);
+            i += plain;
+            o += plain * form::one;
+            while (i < n && room - o >= form::one && from[i] < 0x80 && from[i] != '~') {
+                form::put_one(to + o, from[i++]);
+                o += form::one;
+            }
             if (i == n)
                 return done(stop::input_used);
             std::uint8_t b = from[i];
             if (b != '~' && big5_single(b)) {
-                if (o == room)
+                if (room - o < form::one)
                     return done(stop::output_full);
-                to[o++] = b;
+                form::put_one(to + o, b);
+                o += form::one;
                 ++i;
                 continue;
             }
@@ -82,9 +118,10 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                     return done(stop::incomplete);
                 std::uint8_t c = from[i + 1];
                 if (c == '~') {
-                    if (o == room)
+                    if (room - o < form::one)
                         return done(stop::output_full);
-                    to[o++] = '~';
+                    form::put_one(to + o, '~');
+                    o += form::one;
                     i += 2;
                     continue;
                 }
@@ -95,13 +132,19 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 }
             }
         } else {
-            const std::int16_t base = plane_base(mode);
-            while (i + 1 < n && room - o >= 2 && pair_code(mode, from[i], from[i + 1]) >= 0) {
-                std::int16_t first = from[i], second = from[i + 1];
-                convert::plane_to_big5(first, second, base);
-                to[o] = static_cast<std::uint8_t>(first);
-                to[o + 1] = static_cast<std::uint8_t>(second);
-                o += 2;
+            // Pairs, and changes to the other plane, as far as they go.
+            while (i + 1 < n && room - o >= form::pair) {
+                std::uint8_t b = from[i], c = from[i + 1];
+                if (b == '~' && c == (mode == run::plane1 ? '<' : '>')) {
+                    mode = mode == run::plane1 ? run::plane2 : run::plane1;
+                    i += 2;
+                    continue;
+                }
+                int code = pair_code(mode, b, c);
+                if (code < 0)
+                    break;
+                form::put_pair(to + o, mode, b, c, code);
+                o += form::pair;
                 i += 2;
             }
             if (i == n)
@@ -147,9 +190,47 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
         return progress{i, o, skipped, why};
     };
     while (i < n) {
+        if (mode != run::ascii && place != 0) {
+            // The characters of the run, either plane, up to the end of the chunk it is in.
+            std::size_t most =
+                std::min((n - i) / 2, static_cast<std::size_t>((chunk_bytes - place) / 2));
+            bool plane2 = mode == run::plane2;
+            std::size_t k = 0;
+            for (; k < most; ++k) {
+                std::uint8_t lead = from[i], trail = from[i + 1];
+                if (!big5_has(lead, trail))
+                    break;
+                bool second_plane = lead >= convert::plane2_base;
+                if (room - o < (second_plane != plane2 ? 4u : 2u))
+                    break;
+                if (second_plane != plane2) {
+                    to[o] = '~';
+                    to[o + 1] = second_plane ? '<' : '>';
+                    o += 2;
+                    plane2 = second_plane;
+                }
+                std::int16_t first = lead, second = trail;
+                convert::big5_to_plane(first, second,
+                                       plane2 ? convert::plane2_base : convert::plane1_base);
+                to[o] = static_cast<std::uint8_t>(first);
+                to[o + 1] = static_cast<std::uint8_t>(second);
+                i += 2;
+                o += 2;
+            }
+            mode = plane2 ? run::plane2 : run::plane1;
+            place = (place + 2 * static_cast<unsigned>(k)) % chunk_bytes;
+            if (i == n)
+                break;
+        }
         std::uint8_t b = from[i];
         if (big5_single(b)) {
             if (mode == run::ascii && b != '~' && o < room) {
+                std::size_t plain = copy_plain(from + i, n - i, to + o, room - o, &place);
+                if (plain != 0) {
+                    i += plain;
+                    o += plain;
+                    continue;
+                }
                 // Plain text, up to a tilde, a byte of 0x80 or more or the end of the room.
                 std::size_t most = i + (room - o < n - i ? room - o : n - i);
                 do {
@@ -238,7 +319,10 @@ bool end_encoding(state_word& state, std::span<std::uint8_t> out, std::size_t& w
 
 // A character in the form is at most a plane's escape and its pair; the encoder writes at most
 // "~}", an escape and a pair for a character, at the start of a chunk.
-const conversion big5_form_to_big5{big5_form_name, "BIG5//", decode, end_decoding, 1, 4, 1, 2};
+const conversion big5_form_to_big5{
+    big5_form_name, "BIG5//", decode<to_big5>, end_decoding, 1, 4, 1, 2};
+const conversion big5_form_to_internal{
+    big5_form_name, "INTERNAL", decode<to_internal>, end_decoding, 1, 4, 4, 4};
 const conversion big5_to_big5_form{"BIG5//", big5_form_name, encode, end_encoding, 1, 2, 1, 6};
 
 } // namespace iconvmod

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr std::array<const iconvmod::conversion*, 2> offered = {&iconvmod::big5_form_to_big5,
-                                                                &iconvmod::big5_to_big5_form};
+constexpr std::array<const iconvmod::conversion*, 3> offered = {
+    &iconvmod::big5_form_to_big5, &iconvmod::big5_to_big5_form, &iconvmod::big5_form_to_internal};
 
 } // namespace
 

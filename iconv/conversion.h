@@ -47,13 +47,16 @@ struct conversion {
     int min_from, max_from, min_to, max_to;
 };
 
-// HZ (RFC 1843) to and from GB2312 in its 8-bit form, EUC-CN.
+// HZ (RFC 1843) to and from GB2312 in its 8-bit form, EUC-CN; and HZ to glibc's internal form
+// (UCS-4 in the host's order) through the system's GB2312 table.
 extern const conversion hz_to_euc_cn;
 extern const conversion euc_cn_to_hz;
+extern const conversion hz_to_internal;
 
-// The seven-bit Big5 form to and from BIG5.
+// The seven-bit Big5 form to and from BIG5, and to the internal form.
 extern const conversion big5_form_to_big5;
 extern const conversion big5_to_big5_form;
+extern const conversion big5_form_to_internal;
 
 // The charset names, as `iconv -l` lists them, and the aliases.
 inline constexpr const char* hz_name = "HZ-GB-2312//";

@@ -7,7 +7,10 @@
 // other escape, a line feed, a blank or a control byte in a run, a pair that is no character.
 // Encoding writes what simpfold writes for the same text (run_state.h).
 #include "iconv/charset_tables.h"
+#include "iconv/plain_lanes.h"
 #include "iconv/run_state.h"
+
+#include <algorithm>
 
 namespace iconvmod {
 
@@ -19,9 +22,35 @@ constexpr bool in_21_7e(std::uint8_t b) {
 
 // A GB2312 character in a run: two bytes of 0x21 to 0x7E, the first no tilde.
 inline bool is_pair(std::uint8_t b, std::uint8_t c) {
-    return b != '~' && in_21_7e(b) && in_21_7e(c) && gb2312_has(b | 0x80, c | 0x80);
+    return gb2312_hz_pair(b, c);
 }
 
+// What the decoder writes: EUC-CN, or glibc's internal form (UCS-4 in the host's order).
+struct to_euc_cn {
+    static constexpr std::size_t one = 1, pair = 2;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room) {
+        return iconvmod::copy_plain(from, n, to, room, nullptr);
+    }
+    static void put_one(std::uint8_t* to, std::uint8_t b) { *to = b; }
+    static void put_pair(std::uint8_t* to, std::uint8_t b, std::uint8_t c) {
+        to[0] = b | 0x80;
+        to[1] = c | 0x80;
+    }
+};
+struct to_internal {
+    static constexpr std::size_t one = 4, pair = 4;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room) {
+        return copy_plain_wide(from, n, to, room);
+    }
+    static void put_one(std::uint8_t* to, std::uint8_t b) { put_ucs4(to, b); }
+    static void put_pair(std::uint8_t* to, std::uint8_t b, std::uint8_t c) {
+        put_ucs4(to, gb2312_unicode[b << 7 | c]);
+    }
+};
+
+template <class form>
 progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                 bool skip_invalid) {
     const std::uint8_t* from = in.data();
@@ -37,9 +66,13 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
     for (;;) {
         std::size_t bad; // bytes of an invalid unit at i
         if (mode == run::ascii) {
-            std::size_t most = i + (room - o < n - i ? room - o : n - i);
-            while (i < most && from[i] < 0x80 && from[i] != '~')
-                to[o++] = from[i++];
+            std::size_t plain = form::copy_plain(from + i, n - i, to + o, room - o);
+            i += plain;
+            o += plain * form::one;
+            while (i < n && room - o >= form::one && from[i] < 0x80 && from[i] != '~') {
+                form::put_one(to + o, from[i++]);
+                o += form::one;
+            }
             if (i == n)
                 return done(stop::input_used);
             std::uint8_t b = from[i];
@@ -51,9 +84,10 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                     return done(stop::incomplete);
                 std::uint8_t c = from[i + 1];
                 if (c == '~') {
-                    if (o == room)
+                    if (room - o < form::one)
                         return done(stop::output_full);
-                    to[o++] = '~';
+                    form::put_one(to + o, '~');
+                    o += form::one;
                     i += 2;
                     continue;
                 }
@@ -65,13 +99,12 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 }
             }
         } else {
-            while (i + 1 < n && room - o >= 2) {
+            while (i + 1 < n && room - o >= form::pair) {
                 std::uint8_t b = from[i], c = from[i + 1];
                 if (!is_pair(b, c))
                     break;
-                to[o] = b | 0x80;
-                to[o + 1] = c | 0x80;
-                o += 2;
+                form::put_pair(to + o, b, c);
+                o += form::pair;
                 i += 2;
             }
             if (i == n)
@@ -117,9 +150,30 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
         return progress{i, o, skipped, why};
     };
     while (i < n) {
+        if (mode == run::gb && place != 0) {
+            // The characters of the run, up to the end of the chunk it is in.
+            std::size_t most = std::min(
+                {(n - i) / 2, (room - o) / 2, static_cast<std::size_t>((chunk_bytes - place) / 2)});
+            std::size_t k = 0;
+            for (; k < most && gb2312_has(from[i], from[i + 1]); ++k) {
+                to[o] = from[i] & 0x7F;
+                to[o + 1] = from[i + 1] & 0x7F;
+                i += 2;
+                o += 2;
+            }
+            place = (place + 2 * static_cast<unsigned>(k)) % chunk_bytes;
+            if (i == n)
+                break;
+        }
         std::uint8_t b = from[i];
         if (b < 0x80) {
             if (mode == run::ascii && b != '~' && o < room) {
+                std::size_t plain = copy_plain(from + i, n - i, to + o, room - o, &place);
+                if (plain != 0) {
+                    i += plain;
+                    o += plain;
+                    continue;
+                }
                 // Plain text, up to a tilde, an 8-bit byte or the end of the room.
                 std::size_t most = i + (room - o < n - i ? room - o : n - i);
                 do {
@@ -204,7 +258,8 @@ bool end_encoding(state_word& state, std::span<std::uint8_t> out, std::size_t& w
 
 // A character in HZ is at most "~{" and its pair; the encoder writes at most "~}~{" and a
 // pair before a character, at the start of a chunk.
-const conversion hz_to_euc_cn{hz_name, "EUC-CN//", decode, end_decoding, 1, 4, 1, 2};
+const conversion hz_to_euc_cn{hz_name, "EUC-CN//", decode<to_euc_cn>, end_decoding, 1, 4, 1, 2};
+const conversion hz_to_internal{hz_name, "INTERNAL", decode<to_internal>, end_decoding, 1, 4, 4, 4};
 const conversion euc_cn_to_hz{"EUC-CN//", hz_name, encode, end_encoding, 1, 2, 1, 6};
 
 } // namespace iconvmod

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr std::array<const iconvmod::conversion*, 2> offered = {&iconvmod::hz_to_euc_cn,
-                                                                &iconvmod::euc_cn_to_hz};
+constexpr std::array<const iconvmod::conversion*, 3> offered = {
+    &iconvmod::hz_to_euc_cn, &iconvmod::euc_cn_to_hz, &iconvmod::hz_to_internal};
 
 } // namespace
 
