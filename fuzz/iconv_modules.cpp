@@ -2,7 +2,8 @@
 // step as iconv(3) drives it, in one piece and in random pieces into random output buffers.
 // Checks: no crash and no read or write outside the buffers (each piece and each output
 // buffer an allocation of its own); the pieces give what one piece gives, the error and its
-// place included, with invalid input stopping the conversion or skipped; and text of the
+// place included, with invalid input stopping the conversion or skipped; the decoders to
+// glibc's internal form give what the 8-bit ones and the system's conversion give; and text of the
 // charset made from the bytes encodes, decodes back to itself, and encodes as the fold
 // program's model folds it on every line the program cuts no character of.
 #include "fuzz/convert_model.h"
@@ -22,10 +23,13 @@ using iconvtest::feeding;
 struct module {
     const iconvmod::conversion& decode;
     const iconvmod::conversion& encode;
+    const iconvmod::conversion& to_internal;
     bool gb; // GB2312 and HZ, else BIG5 and the seven-bit form
 };
-const module modules[] = {{iconvmod::hz_to_euc_cn, iconvmod::euc_cn_to_hz, true},
-                          {iconvmod::big5_form_to_big5, iconvmod::big5_to_big5_form, false}};
+const module modules[] = {
+    {iconvmod::hz_to_euc_cn, iconvmod::euc_cn_to_hz, iconvmod::hz_to_internal, true},
+    {iconvmod::big5_form_to_big5, iconvmod::big5_to_big5_form, iconvmod::big5_form_to_internal,
+     false}};
 
 // The same bytes fed in pieces of random sizes into random output buffers: the same result.
 void check_split(const iconvmod::conversion& conv, const std::string& in, std::mt19937& random,
@@ -104,6 +108,21 @@ void check_text(const module& m, const std::string& text, std::mt19937& random) 
         FUZZ_CHECK(cut_by_a_chunk(in[i]) || mine[i] == theirs[i]);
 }
 
+// The decoder to glibc's internal form: what the 8-bit decoder gives, through the system's own
+// conversion of the 8-bit charset (whose table the modules were built from).
+void check_internal(const module& m, const std::string& in, std::mt19937& random) {
+    for (bool ignore : {false, true}) {
+        converted eight_bit = iconvtest::through_step(m.decode, in, {}, ignore);
+        converted wide = iconvtest::through_step(m.to_internal, in, {}, ignore);
+        converted want =
+            iconvtest::through_iconv("WCHAR_T", m.gb ? "GB2312" : "BIG5", eight_bit.out);
+        FUZZ_CHECK(want.error == 0);
+        FUZZ_CHECK(wide.out == want.out);
+        FUZZ_CHECK(wide.error == eight_bit.error && wide.at == eight_bit.at);
+        check_split(m.to_internal, in, random, ignore);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -116,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check_split(*conv, bytes, random, false);
             check_split(*conv, bytes, random, true);
         }
+        check_internal(m, bytes, random);
         check_text(m, charset_text(rest, m.gb), random);
     }
     return 0;

@@ -28,11 +28,16 @@ struct direction {
     const iconvmod::conversion& conv;
     const char* from; // the names for iconv_open
     const char* to;
+    // A decoder's way straight to glibc's internal form, held to the 8-bit one followed by the
+    // system's own conversion of that.
+    const iconvmod::conversion* to_internal = nullptr;
 };
 
-const direction hz_decode{"HZ to GB2312", iconvmod::hz_to_euc_cn, "HZ-GB-2312", "GB2312"};
+const direction hz_decode{"HZ to GB2312", iconvmod::hz_to_euc_cn, "HZ-GB-2312", "GB2312",
+                          &iconvmod::hz_to_internal};
 const direction hz_encode{"GB2312 to HZ", iconvmod::euc_cn_to_hz, "GB2312", "HZ"};
-const direction form_decode{"form to BIG5", iconvmod::big5_form_to_big5, "KIROS-BIG5-7BIT", "BIG5"};
+const direction form_decode{"form to BIG5", iconvmod::big5_form_to_big5, "KIROS-BIG5-7BIT", "BIG5",
+                            &iconvmod::big5_form_to_internal};
 const direction form_encode{"BIG5 to form", iconvmod::big5_to_big5_form, "BIG5", "TRADFOLD"};
 
 void check(const direction& d, const sequence& s) {
@@ -50,6 +55,18 @@ void check(const direction& d, const sequence& s) {
         EXPECT_EQ(shown(got.out), shown(want.out)) << "in process";
         EXPECT_EQ(got.error, want.error) << "in process";
         EXPECT_EQ(got.at, want.at) << "in process";
+
+        if (d.to_internal != nullptr) {
+            converted wide = iconvtest::through_step(*d.to_internal, s.in, how);
+            EXPECT_EQ(shown(wide.out), shown(iconvtest::through_iconv("WCHAR_T", d.to, s.out).out))
+                << "in process, to the internal form";
+            EXPECT_EQ(wide.error, want.error) << "in process, to the internal form";
+            EXPECT_EQ(wide.at, want.at) << "in process, to the internal form";
+            wide = iconvtest::through_step(*d.to_internal, s.in, {piece, 4096, true}, true);
+            EXPECT_EQ(shown(wide.out),
+                      shown(iconvtest::through_iconv("WCHAR_T", d.to, s.skipped).out))
+                << "in process, to the internal form, skipping";
+        }
 
         // Skipping: an incomplete end still stops it; everything else is converted.
         how.go_on = true;
