@@ -1,0 +1,142 @@
+// Fuzz target: random bytes through both charset modules in both directions, in the glibc
+// step as iconv(3) drives it, in one piece and in random pieces into random output buffers.
+// Checks: no crash and no read or write outside the buffers (each piece and each output
+// buffer an allocation of its own); the pieces give what one piece gives, the error and its
+// place included, with invalid input stopping the conversion or skipped; the decoders to
+// glibc's internal form give what the 8-bit ones and the system's conversion give; and text of the
+// charset made from the bytes encodes, decodes back to itself, and encodes as the fold
+// program's model folds it on every line the program cuts no character of.
+#include "fuzz/convert_model.h"
+#include "fuzz/fuzz_support.h"
+#include "iconv/charset_tables.h"
+#include "iconv/tests/feed.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using iconvtest::converted;
+using iconvtest::feeding;
+
+struct module {
+    const iconvmod::conversion& decode;
+    const iconvmod::conversion& encode;
+    const iconvmod::conversion& to_internal;
+    bool gb; // GB2312 and HZ, else BIG5 and the seven-bit form
+};
+const module modules[] = {
+    {iconvmod::hz_to_euc_cn, iconvmod::euc_cn_to_hz, iconvmod::hz_to_internal, true},
+    {iconvmod::big5_form_to_big5, iconvmod::big5_to_big5_form, iconvmod::big5_form_to_internal,
+     false}};
+
+// The same bytes fed in pieces of random sizes into random output buffers: the same result.
+void check_split(const iconvmod::conversion& conv, const std::string& in, std::mt19937& random,
+                 bool ignore) {
+    feeding whole{0, 8192, ignore};
+    converted one = iconvtest::through_step(conv, in, whole, ignore);
+    for (int round = 0; round < 3; ++round) {
+        feeding how{1 + random() % (round == 0 ? 3 : 300), 6 + random() % 60, ignore};
+        converted pieces = iconvtest::through_step(conv, in, how, ignore);
+        FUZZ_CHECK(pieces.out == one.out);
+        FUZZ_CHECK(pieces.error == one.error);
+        FUZZ_CHECK(pieces.at == one.at);
+    }
+}
+
+// Text of the charset: ASCII bytes as they are, any other byte with the next one picks a
+// character of the charset.
+std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
+    std::vector<std::string> chars;
+    for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            auto l = static_cast<std::uint8_t>(lead), t = static_cast<std::uint8_t>(trail);
+            if (gb ? iconvmod::gb2312_has(l, t) : iconvmod::big5_has(l, t))
+                chars.push_back({static_cast<char>(l), static_cast<char>(t)});
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] < 0x80) {
+            text += static_cast<char>(bytes[i]);
+        } else if (i + 1 < bytes.size()) {
+            text += chars[(bytes[i] << 8 | bytes[i + 1]) % chars.size()];
+            ++i;
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+bool cut_by_a_chunk(const std::string& line) {
+    for (std::size_t i = 0; i < line.size();) {
+        bool pair = static_cast<std::uint8_t>(line[i]) >= 0x80;
+        if (pair && i % 254 == 253)
+            return true;
+        i += pair ? 2 : 1;
+    }
+    return false;
+}
+
+void check_text(const module& m, const std::string& text, std::mt19937& random) {
+    converted encoded = iconvtest::through_step(m.encode, text);
+    FUZZ_CHECK(encoded.error == 0);
+    converted decoded = iconvtest::through_step(m.decode, encoded.out);
+    FUZZ_CHECK(decoded.error == 0);
+    FUZZ_CHECK(decoded.out == text);
+    check_split(m.encode, text, random, false);
+    check_split(m.decode, encoded.out, random, false);
+
+    model::Bytes folded =
+        model::fold_program(m.gb ? converttest::model_fold_gb : converttest::model_fold_big5,
+                            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    std::vector<std::string> in = lines_of(text), mine = lines_of(encoded.out),
+                             theirs = lines_of(std::string(folded.begin(), folded.end()));
+    FUZZ_CHECK(mine.size() == in.size() && theirs.size() == in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        FUZZ_CHECK(cut_by_a_chunk(in[i]) || mine[i] == theirs[i]);
+}
+
+// The decoder to glibc's internal form: what the 8-bit decoder gives, through the system's own
+// conversion of the 8-bit charset (whose table the modules were built from).
+void check_internal(const module& m, const std::string& in, std::mt19937& random) {
+    for (bool ignore : {false, true}) {
+        converted eight_bit = iconvtest::through_step(m.decode, in, {}, ignore);
+        converted wide = iconvtest::through_step(m.to_internal, in, {}, ignore);
+        converted want =
+            iconvtest::through_iconv("WCHAR_T", m.gb ? "GB2312" : "BIG5", eight_bit.out);
+        FUZZ_CHECK(want.error == 0);
+        FUZZ_CHECK(wide.out == want.out);
+        FUZZ_CHECK(wide.error == eight_bit.error && wide.at == eight_bit.at);
+        check_split(m.to_internal, in, random, ignore);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Bytes input(data, size);
+    std::mt19937 random(input.word());
+    std::span<const uint8_t> rest = input.rest();
+    std::string bytes(reinterpret_cast<const char*>(rest.data()), rest.size());
+    for (const module& m : modules) {
+        for (const iconvmod::conversion* conv : {&m.decode, &m.encode}) {
+            check_split(*conv, bytes, random, false);
+            check_split(*conv, bytes, random, true);
+        }
+        check_internal(m, bytes, random);
+        check_text(m, charset_text(rest, m.gb), random);
+    }
+    return 0;
+}

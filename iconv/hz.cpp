@@ -1,0 +1,265 @@
+// HZ (RFC 1843) to and from EUC-CN, the conversions of the HZ-GB-2312 module.
+//
+// Decoding is strict: in ASCII mode a byte below 0x80 stands for itself and a tilde begins
+// "~~" (a tilde), "~{" (GB mode) or "~" and a line feed (a line continuation, which gives
+// nothing); in GB mode "~}" ends the run and every other unit is a pair of 0x21 to 0x7E that
+// is a GB2312 character with bit 7 cleared. Anything else is invalid: a byte with bit 7 set, any
+// other escape, a line feed, a blank or a control byte in a run, a pair that is no character.
+// Encoding writes what simpfold writes for the same text (run_state.h).
+#include "iconv/charset_tables.h"
+#include "iconv/plain_lanes.h"
+#include "iconv/run_state.h"
+
+#include <algorithm>
+
+namespace iconvmod {
+
+namespace {
+
+constexpr bool in_21_7e(std::uint8_t b) {
+    return b >= 0x21 && b <= 0x7E;
+}
+
+// A GB2312 character in a run: two bytes of 0x21 to 0x7E, the first no tilde.
+inline bool is_pair(std::uint8_t b, std::uint8_t c) {
+    return gb2312_hz_pair(b, c);
+}
+
+// What the decoder writes: EUC-CN, or glibc's internal form (UCS-4 in the host's order).
+struct to_euc_cn {
+    static constexpr std::size_t one = 1, pair = 2;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room) {
+        return iconvmod::copy_plain(from, n, to, room, nullptr);
+    }
+    static void put_one(std::uint8_t* to, std::uint8_t b) { *to = b; }
+    static void put_pair(std::uint8_t* to, std::uint8_t b, std::uint8_t c) {
+        to[0] = b | 0x80;
+        to[1] = c | 0x80;
+    }
+};
+struct to_internal {
+    static constexpr std::size_t one = 4, pair = 4;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room) {
+        return copy_plain_wide(from, n, to, room);
+    }
+    static void put_one(std::uint8_t* to, std::uint8_t b) { put_ucs4(to, b); }
+    static void put_pair(std::uint8_t* to, std::uint8_t b, std::uint8_t c) {
+        put_ucs4(to, gb2312_unicode[b << 7 | c]);
+    }
+};
+
+template <class form>
+progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                bool skip_invalid) {
+    const std::uint8_t* from = in.data();
+    const std::size_t n = in.size();
+    std::uint8_t* to = out.data();
+    const std::size_t room = out.size();
+    std::size_t i = 0, o = 0, skipped = 0;
+    run mode = run_of(state);
+    auto done = [&](stop why) {
+        state = with_run(state, mode, 0);
+        return progress{i, o, skipped, why};
+    };
+    for (;;) {
+        std::size_t bad; // bytes of an invalid unit at i
+        if (mode == run::ascii) {
+            std::size_t plain = form::copy_plain(from + i, n - i, to + o, room - o);
+            i += plain;
+            o += plain * form::one;
+            while (i < n && room - o >= form::one && from[i] < 0x80 && from[i] != '~') {
+                form::put_one(to + o, from[i++]);
+                o += form::one;
+            }
+            if (i == n)
+                return done(stop::input_used);
+            std::uint8_t b = from[i];
+            if (b < 0x80 && b != '~')
+                return done(stop::output_full);
+            bad = 1;
+            if (b == '~') {
+                if (i + 1 == n)
+                    return done(stop::incomplete);
+                std::uint8_t c = from[i + 1];
+                if (c == '~') {
+                    if (room - o < form::one)
+                        return done(stop::output_full);
+                    form::put_one(to + o, '~');
+                    o += form::one;
+                    i += 2;
+                    continue;
+                }
+                if (c == '{' || c == '\n') {
+                    if (c == '{')
+                        mode = run::gb;
+                    i += 2;
+                    continue;
+                }
+            }
+        } else {
+            while (i + 1 < n && room - o >= form::pair) {
+                std::uint8_t b = from[i], c = from[i + 1];
+                if (!is_pair(b, c))
+                    break;
+                form::put_pair(to + o, b, c);
+                o += form::pair;
+                i += 2;
+            }
+            if (i == n)
+                return done(stop::input_used);
+            std::uint8_t b = from[i];
+            if (i + 1 == n) {
+                if (in_21_7e(b))
+                    return done(stop::incomplete);
+                bad = 1;
+            } else {
+                std::uint8_t c = from[i + 1];
+                if (b == '~' && c == '}') {
+                    mode = run::ascii;
+                    i += 2;
+                    continue;
+                }
+                if (is_pair(b, c))
+                    return done(stop::output_full);
+                // A pair of printable bytes that is no character is skipped whole, and so is a
+                // tilde with the byte after it (no "~}"), which keeps the pairs after them in
+                // step; any other byte alone.
+                bad = b == '~' || (in_21_7e(b) && in_21_7e(c)) ? 2 : 1;
+            }
+        }
+        if (!skip_invalid)
+            return done(stop::invalid);
+        i += bad;
+        ++skipped;
+    }
+}
+
+progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                bool skip_invalid) {
+    const std::uint8_t* from = in.data();
+    const std::size_t n = in.size();
+    std::uint8_t* to = out.data();
+    const std::size_t room = out.size();
+    std::size_t i = 0, o = 0, skipped = 0;
+    run mode = run_of(state);
+    unsigned place = place_of(state);
+    auto done = [&](stop why) {
+        state = with_run(state, mode, place);
+        return progress{i, o, skipped, why};
+    };
+    while (i < n) {
+        if (mode == run::gb && place != 0) {
+            // The characters of the run, up to the end of the chunk it is in.
+            std::size_t most = std::min(
+                {(n - i) / 2, (room - o) / 2, static_cast<std::size_t>((chunk_bytes - place) / 2)});
+            std::size_t k = 0;
+            for (; k < most && gb2312_has(from[i], from[i + 1]); ++k) {
+                to[o] = from[i] & 0x7F;
+                to[o + 1] = from[i + 1] & 0x7F;
+                i += 2;
+                o += 2;
+            }
+            place = (place + 2 * static_cast<unsigned>(k)) % chunk_bytes;
+            if (i == n)
+                break;
+        }
+        std::uint8_t b = from[i];
+        if (b < 0x80) {
+            if (mode == run::ascii && b != '~' && o < room) {
+                std::size_t plain = copy_plain(from + i, n - i, to + o, room - o, &place);
+                if (plain != 0) {
+                    i += plain;
+                    o += plain;
+                    continue;
+                }
+                // Plain text, up to a tilde, an 8-bit byte or the end of the room.
+                std::size_t most = i + (room - o < n - i ? room - o : n - i);
+                do {
+                    to[o++] = b;
+                    place = place_after(place, b);
+                    if (++i == most)
+                        break;
+                    b = from[i];
+                } while (b < 0x80 && b != '~');
+                continue;
+            }
+            std::size_t need = (mode == run::gb ? 2 : 0) + (b == '~' ? 2 : 1);
+            if (room - o < need)
+                return done(stop::output_full);
+            if (mode == run::gb) {
+                to[o++] = '~';
+                to[o++] = '}';
+                mode = run::ascii;
+            }
+            if (b == '~')
+                to[o++] = '~';
+            to[o++] = b;
+            place = place_after(place, b);
+            ++i;
+            continue;
+        }
+        if (i + 1 == n) {
+            if (in_a1_fe(b))
+                return done(stop::incomplete);
+        } else if (std::uint8_t c = from[i + 1]; gb2312_has(b, c)) {
+            bool close = mode == run::gb && closes_before_pair(place);
+            std::size_t need = (close ? 4 : mode == run::gb ? 0 : 2) + 2;
+            if (room - o < need)
+                return done(stop::output_full);
+            if (close) {
+                to[o++] = '~';
+                to[o++] = '}';
+            }
+            if (close || mode != run::gb) {
+                to[o++] = '~';
+                to[o++] = '{';
+                mode = run::gb;
+            }
+            to[o] = b & 0x7F;
+            to[o + 1] = c & 0x7F;
+            o += 2;
+            i += 2;
+            place = place_after_pair(place);
+            continue;
+        }
+        if (!skip_invalid)
+            return done(stop::invalid);
+        // As the system's GB2312 skips: a pair of two bytes of 0xA1 to 0xFE that is no
+        // character whole, any other byte alone.
+        i += i + 1 < n && in_a1_fe(b) && in_a1_fe(from[i + 1]) ? 2 : 1;
+        ++skipped;
+    }
+    return done(stop::input_used);
+}
+
+// EUC-CN has no states: ending the text only forgets the run.
+bool end_decoding(state_word& state, std::span<std::uint8_t>, std::size_t& written) {
+    written = 0;
+    state = with_run(state, run::ascii, 0);
+    return true;
+}
+
+bool end_encoding(state_word& state, std::span<std::uint8_t> out, std::size_t& written) {
+    written = 0;
+    if (run_of(state) == run::gb) {
+        if (out.size() < 2)
+            return false;
+        out[0] = '~';
+        out[1] = '}';
+        written = 2;
+    }
+    state = with_run(state, run::ascii, 0);
+    return true;
+}
+
+} // namespace
+
+// A character in HZ is at most "~{" and its pair; the encoder writes at most "~}~{" and a
+// pair before a character, at the start of a chunk.
+const conversion hz_to_euc_cn{hz_name, "EUC-CN//", decode<to_euc_cn>, end_decoding, 1, 4, 1, 2};
+const conversion hz_to_internal{hz_name, "INTERNAL", decode<to_internal>, end_decoding, 1, 4, 4, 4};
+const conversion euc_cn_to_hz{"EUC-CN//", hz_name, encode, end_encoding, 1, 2, 1, 6};
+
+} // namespace iconvmod

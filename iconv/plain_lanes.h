@@ -1,0 +1,77 @@
+// The plain stretches of a text (bytes below 0x80 other than the tilde, which stand for
+// themselves on both sides of every conversion), copied sixteen bytes at a time with the lanes
+// of convert/lanes.h where the processor has SSE2, as bytes or as glibc's UCS-4.
+#pragma once
+
+#include "convert/lanes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace iconvmod {
+
+// Copies plain bytes from `from` to `to` while sixteen fit on both sides; gives how many. With
+// `place`, also moves the place in the fold programs' chunk past them (run_state.h).
+inline std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                              std::size_t room, unsigned* place) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    while (n - done >= convert::lane_bytes && room - done >= convert::lane_bytes) {
+        convert::lanes16 v = convert::load16(from + done);
+        convert::store16(to + done, v);
+        unsigned stops = convert::bytes_with_bit7(v) | convert::bytes_equal(v, '~');
+        unsigned length = stops == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(stops));
+        if (place != nullptr) {
+            unsigned feeds = convert::bytes_equal(v, '\n') & ((1u << length) - 1);
+            *place = feeds == 0 ? (*place + length) % 254
+                                : length - 1 - static_cast<unsigned>(31 - __builtin_clz(feeds));
+        }
+        done += length;
+        if (stops != 0)
+            break;
+    }
+#else
+    (void)from;
+    (void)n;
+    (void)to;
+    (void)room;
+    (void)place;
+#endif
+    return done;
+}
+
+// A character as glibc's internal form holds it: UCS-4, four bytes in the host's order.
+inline void put_ucs4(std::uint8_t* to, std::uint32_t c) {
+    std::memcpy(to, &c, 4);
+}
+
+// Plain bytes, each written as UCS-4, while sixteen fit on both sides; gives how many bytes.
+inline std::size_t copy_plain_wide(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                   std::size_t room) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (n - done >= convert::lane_bytes && room - 4 * done >= 4 * convert::lane_bytes) {
+        convert::lanes16 v = convert::load16(from + done);
+        __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+        std::uint8_t* at = to + 4 * done;
+        convert::store16(at, _mm_unpacklo_epi16(low, zero));
+        convert::store16(at + 16, _mm_unpackhi_epi16(low, zero));
+        convert::store16(at + 32, _mm_unpacklo_epi16(high, zero));
+        convert::store16(at + 48, _mm_unpackhi_epi16(high, zero));
+        unsigned stops = convert::bytes_with_bit7(v) | convert::bytes_equal(v, '~');
+        done += stops == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(stops));
+        if (stops != 0)
+            break;
+    }
+#else
+    (void)from;
+    (void)n;
+    (void)to;
+    (void)room;
+#endif
+    return done;
+}
+
+} // namespace iconvmod

@@ -1,0 +1,206 @@
+// The modules beside their peers, run as a user runs them: Python's hz codec, the system's
+// iconv(1) on the 8-bit text, and simpfold and tradfold, whose bytes the encoders write.
+#include "iconv/tests/feed.h"
+#include "iconv/tests/on_path.h"
+#include "iconv/tests/texts.h"
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using iconvtest::charset;
+using iconvtest::on_path;
+using iconvtest::shown;
+using testsupport::run_program;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& input) {
+    RunOptions options;
+    options.input = input;
+    return run_program(program, args, options);
+}
+
+RunResult iconv1(const std::vector<std::string>& args, const std::string& input) {
+    return run(on_path("iconv"), args, input);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// Whether a fold program cuts a character of the line apart: one whose first byte is the last
+// of a chunk of 254 bytes. (All other lines it folds as the modules encode them.)
+bool cut_by_a_chunk(charset set, const std::string& line) {
+    for (std::size_t i = 0; i < line.size();) {
+        auto b = static_cast<unsigned char>(line[i]);
+        bool pair = set == charset::gb2312 ? b >= 0xA1 : b >= 0xA1 && b != 0xFF;
+        if (pair && i % 254 == 253)
+            return true;
+        i += pair ? 2 : 1;
+    }
+    return false;
+}
+
+std::string python_hz(const std::string& direction, const std::string& input, int& status) {
+    std::string python = on_path("python3");
+    std::string code = direction == "decode"
+                           ? "import sys; sys.stdout.buffer.write("
+                             "sys.stdin.buffer.read().decode('hz').encode('utf-8'))"
+                           : "import sys; sys.stdout.buffer.write("
+                             "sys.stdin.buffer.read().decode('utf-8').encode('hz'))";
+    RunResult r = run(python, {"-c", code}, input);
+    status = r.status;
+    return r.out;
+}
+
+// GB2312 text in lines short enough for Python's codec and the fold programs alike.
+std::string gb_text(std::uint64_t seed) {
+    return iconvtest::random_text(charset::gb2312, seed, 20000, 200) + "\n";
+}
+
+TEST(Peers, PythonsHzCodecReadsWhatTheModuleWritesAndTheOtherWayRound) {
+    if (on_path("python3").empty())
+        GTEST_SKIP() << "python3 is not on the PATH";
+    for (std::uint64_t seed = 11; seed <= 13; ++seed) {
+        std::string utf8 = iconvtest::to_utf8(charset::gb2312, gb_text(seed));
+        int status = 0;
+        RunResult ours = iconv1({"-f", "UTF-8", "-t", "HZ-GB-2312"}, utf8);
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        EXPECT_TRUE(python_hz("decode", ours.out, status) == utf8) << "Python decodes ours";
+        EXPECT_EQ(status, 0);
+        std::string theirs = python_hz("encode", utf8, status);
+        ASSERT_EQ(status, 0);
+        RunResult decoded = iconv1({"-f", "HZ", "-t", "UTF-8"}, theirs);
+        EXPECT_EQ(decoded.status, 0) << decoded.err;
+        EXPECT_TRUE(decoded.out == utf8) << "the module decodes Python's";
+    }
+    // HZ that Python's encoder never writes, all of it valid RFC 1843: both decode it alike.
+    const std::string valid = "a~\nb~{VP~}~~~{~}c~{0!0!\n";
+    int status = 0;
+    std::string python = python_hz("decode", valid.substr(0, valid.size() - 1), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(iconv1({"-f", "HZ", "-t", "UTF-8"}, valid.substr(0, valid.size() - 1)).out, python);
+}
+
+TEST(Peers, SimpfoldThenTheModuleGivesWhatIconvGivesFromGb2312) {
+    for (std::uint64_t seed = 21; seed <= 22; ++seed) {
+        std::string gb = gb_text(seed);
+        RunResult folded = run("simpfold", {}, gb);
+        ASSERT_EQ(folded.status, 0);
+        RunResult want = iconv1({"-f", "GB2312", "-t", "UTF-8"}, gb);
+        RunResult got = iconv1({"-f", "HZ-GB-2312", "-t", "UTF-8"}, folded.out);
+        EXPECT_EQ(got.status, 0) << got.err;
+        EXPECT_TRUE(got.out == want.out);
+    }
+}
+
+TEST(Peers, TradfoldThenTheModuleGivesWhatIconvGivesFromBig5) {
+    for (std::uint64_t seed = 31; seed <= 32; ++seed) {
+        std::string big5 = iconvtest::random_text(charset::big5, seed, 20000, 200) + "\n";
+        RunResult folded = run("tradfold", {}, big5);
+        ASSERT_EQ(folded.status, 0);
+        RunResult want = iconv1({"-f", "BIG5", "-t", "UTF-8"}, big5);
+        RunResult got = iconv1({"-f", "KIROS-BIG5-7BIT", "-t", "UTF-8"}, folded.out);
+        EXPECT_EQ(got.status, 0) << got.err;
+        EXPECT_TRUE(got.out == want.out);
+        RunResult eight_bit = iconv1({"-f", "TRADFOLD", "-t", "BIG5"}, folded.out);
+        EXPECT_TRUE(eight_bit.out == big5);
+    }
+}
+
+// The encoders' bytes beside the fold programs', line by line, on texts with lines of every
+// length up to 1000 bytes (several chunks), NULs, tildes, carriage returns and a last line
+// without a line end: the same bytes on every line that the programs do not cut inside a
+// character.
+void compare_with_fold_program(charset set, const char* program, const char* module,
+                               const char* eight_bit) {
+    for (std::uint64_t seed = 41; seed <= 43; ++seed) {
+        std::string text = iconvtest::random_text(set, seed, 60000, 1000);
+        RunResult folded = run(program, {}, text);
+        ASSERT_EQ(folded.status, 0);
+        RunResult ours = iconv1({"-f", eight_bit, "-t", module}, text);
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        std::vector<std::string> in = lines_of(text), theirs = lines_of(folded.out),
+                                 mine = lines_of(ours.out);
+        ASSERT_EQ(theirs.size(), in.size());
+        ASSERT_EQ(mine.size(), in.size());
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (cut_by_a_chunk(set, in[i])) {
+                ++cut;
+                continue;
+            }
+            EXPECT_EQ(shown(mine[i]), shown(theirs[i])) << "line " << i + 1;
+        }
+        EXPECT_LT(cut, in.size() / 4) << "most lines are compared";
+        // Where the program cuts a character, what the module wrote still decodes to the text.
+        EXPECT_TRUE(iconv1({"-f", module, "-t", eight_bit}, ours.out).out == text);
+    }
+}
+
+TEST(Peers, TheHzEncoderWritesWhatSimpfoldWrites) {
+    compare_with_fold_program(charset::gb2312, "simpfold", "HZ-GB-2312", "GB2312");
+}
+
+TEST(Peers, TheBig5FormEncoderWritesWhatTradfoldWrites) {
+    compare_with_fold_program(charset::big5, "tradfold", "KIROS-BIG5-7BIT", "BIG5");
+}
+
+TEST(Peers, ACharacterThatAChunkWouldCutStartsTheNextChunk) {
+    // "a" and 130 times 啊 (B0 A1): the 127th character's first byte is the 254th of the line.
+    std::string line = "a";
+    for (int i = 0; i < 130; ++i)
+        line += "\xB0\xA1";
+    line += "\n";
+    std::string run126, run4;
+    for (int i = 0; i < 126; ++i)
+        run126 += "0!";
+    for (int i = 0; i < 4; ++i)
+        run4 += "0!";
+    // simpfold closes the run before it too, but then copies its two bytes apart (no HZ).
+    RunResult program = run("simpfold", {}, line);
+    EXPECT_EQ(shown(program.out), shown("a~{" + run126 + "~}\xB0~{!0!0!0~}\xA1\n"));
+    RunResult ours = iconv1({"-f", "GB2312", "-t", "HZ"}, line);
+    EXPECT_EQ(shown(ours.out), shown("a~{" + run126 + "~}~{" + run4 + "~}\n"));
+    // Which the module reads back and simpfold's bytes it refuses, at the first 8-bit byte.
+    EXPECT_TRUE(iconv1({"-f", "HZ", "-t", "GB2312"}, ours.out).out == line);
+    RunResult refused = iconv1({"-f", "HZ", "-t", "GB2312"}, program.out);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("illegal input sequence at position 257"), std::string::npos)
+        << refused.err;
+}
+
+TEST(Peers, IconvNamesTheModulesAndThePlaceOfAnError) {
+    RunResult listing = iconv1({"-l"}, "");
+    for (const char* name : {"HZ-GB-2312//", "HZ//", "HZ-GB2312//", "KIROS-BIG5-7BIT//",
+                             "KIROS-BIG5-7//", "TRADFOLD//"})
+        EXPECT_NE(listing.out.find(name), std::string::npos) << name;
+    RunResult bad = iconv1({"-f", "HZ-GB-2312", "-t", "UTF-8"}, "abc~{VP~}~x");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "abc中");
+    EXPECT_NE(bad.err.find("illegal input sequence at position 9"), std::string::npos) << bad.err;
+    RunResult skipped = iconv1({"-c", "-f", "HZ-GB-2312", "-t", "UTF-8"}, "abc~{VP~}~x\x80y");
+    EXPECT_EQ(skipped.out, "abc中xy");
+    RunResult cut = iconv1({"-f", "HZ", "-t", "UTF-8"}, "abc~{VP~}~{V");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("incomplete character or shift sequence at end of buffer"),
+              std::string::npos)
+        << cut.err;
+    RunResult open_run = iconv1({"-f", "UTF-8", "-t", "HZ"}, "a中");
+    EXPECT_EQ(open_run.out, "a~{VP~}") << "the run is closed at the end";
+}
+
+} // namespace
