@@ -1,7 +1,7 @@
 // A drive of the machine: the DOS view of one file store, behind one small interface.
 //
 // The machine parses DOS paths, keeps each drive's current directory and applies "." and ".."
-// (".." stops at the root, as on DOS); a drive is handed paths relative to its root as the
+// (".." above the root is refused, as on DOS); a drive is handed paths relative to its root as the
 // list of parts the program named, for example {"OUT", "wubi86.dic"}. A part names an entry by
 // its exact host name or by its DOS name (case-blind), whichever the drive finds first.
 //
@@ -56,6 +56,11 @@ class Drive {
     // Brings the entry list of directory `dir` up to date with the store and gives its number.
     // Below the root the list starts with "." and "..". 3 when dir is not a directory here.
     virtual uint16_t list_dir(PathParts dir, uint32_t& number) = 0;
+    // 0 when `dir` is a directory here, else 3 (or a failure of the store), nothing read.
+    virtual uint16_t check_dir(PathParts dir) {
+        uint32_t number = 0;
+        return list_dir(dir, number);
+    }
     // The entry that `name` names in directory `dir`: its list's number and its place there,
     // the entry brought up to date. 2 when there is none, 3 when dir is not a directory.
     virtual uint16_t locate(PathParts dir, std::string_view name, uint32_t& number,

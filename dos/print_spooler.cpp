@@ -54,7 +54,7 @@ uint16_t submit(Machine& m, PrintSpooler& s, FarPtr packet) {
     if (error != error_none) {
         return error;
     }
-    if (path.name.empty() || has_wildcards(path.name)) {
+    if (path.name.empty() || has_wildcards(path.name) || device_name(path.name)) {
         return error_file_not_found;
     }
     if (s.jobs.size() >= spool::queue_files) {

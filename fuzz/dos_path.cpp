@@ -3,10 +3,10 @@
 // Input: lines; the first is made the current directory when it names one, each further line
 // is a path that is resolved and searched with every entry kind admitted.
 // Holds: the parts of a parsed path are the text's separator-free runs; "." and ".." never
-// remain in a resolved directory; no path leaves its drive's folder: every directory reached
-// lies inside the mounted folder and every name found is one of what lies inside it, never
-// something outside reached through ".." or symbolic links; every name found leads back to an
-// entry of the same name.
+// remain in a resolved directory, and ".." above the root refuses a path; no path leaves its
+// drive's folder: every directory reached lies inside the mounted folder and every name found is
+// one of what lies inside it, never something outside reached through ".." or symbolic links; every
+// name found leads back to an entry of the same name.
 //
 // The drives: D: is a folder holding files, folders and links that point inside it, outside
 // it, at it, at themselves and nowhere; E: is its subfolder SUB, so D:'s own entries are
@@ -259,13 +259,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : lines) {
         check_parse(line);
         std::vector<std::string> base = dos::parse_dos_path(line).value_or(dos::DosPath{}).parts;
-        FUZZ_CHECK(!has_dots(dos::apply_parts({}, base)));
+        // ".." above the root refuses the path; otherwise no dot part remains.
+        size_t depth = 0;
+        bool above = false;
+        for (const std::string& part : base) {
+            if (part == "..") {
+                above = above || depth == 0;
+                depth = depth == 0 ? 0 : depth - 1;
+            } else if (part != ".") {
+                ++depth;
+            }
+        }
+        const std::optional<std::vector<std::string>> applied = dos::apply_parts({}, base);
+        FUZZ_CHECK(applied.has_value() == !above);
+        FUZZ_CHECK(!applied || (!has_dots(*applied) && applied->size() == depth));
     }
     dos::ResolvedPath cwd;
     if (reach(f.m, lines.front(), cwd)) {
         std::vector<std::string> dir = cwd.dir;
         if (!cwd.name.empty()) {
-            dir = dos::apply_parts(dir, {cwd.name});
+            dir = dos::apply_parts(dir, {cwd.name}).value_or(cwd.dir);
         }
         std::string host;
         if (host_drive(f.m, cwd.drive).host_dir(dir, host) == dos::error_none) {

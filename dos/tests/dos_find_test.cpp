@@ -445,7 +445,8 @@ TEST_F(FindTest, PathsNeverLeaveTheMountedFolder) {
     ::symlink(tmp.file("top.txt").c_str(), tmp.file("inner/top_link.txt").c_str());
 
     dos::set_current_dir(m, 'D', {"inner"});
-    EXPECT_EQ(all("..\\..\\..\\TOP.TXT", 0), Names{"TOP.TXT"}); // ".." stops at the root
+    EXPECT_EQ(all("..\\TOP.TXT", 0), Names{"TOP.TXT"});
+    EXPECT_EQ(all("..\\..\\..\\TOP.TXT", 0), Names{"error 3"}); // ".." above the root
     EXPECT_EQ(all("*.*", 0), Names{"TOP_LINK.TXT"});            // the link inside the root
     const std::string escape = "../../" + std::filesystem::path(outside.path()).filename().string();
     EXPECT_EQ(all(escape + "/secret.txt", 0), Names{"error 3"});
@@ -453,6 +454,107 @@ TEST_F(FindTest, PathsNeverLeaveTheMountedFolder) {
     EXPECT_EQ(all("s_link.txt", 0), Names{"error 18"});
     EXPECT_EQ(all(outside.file("secret.txt"), 0), Names{"error 3"}); // a host path on D:
     EXPECT_EQ(all("C:" + outside.file("secret.txt"), 0), Names{"SECRET.TXT"});
+}
+
+// "." parts go before the last part is matched: "SUB\\." is a search for SUB in the root.
+TEST_F(FindTest, DotPartsNameTheDirectoryInItsParent) {
+    make_dir("sub/inner");
+    make_file("sub/f.txt", 3);
+    make_file("top.txt", 4);
+    struct Case {
+        Names current;
+        const char* path;
+        uint16_t attr;
+        Names found;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, "SUB\\.", 0x10, {"SUB"}},
+             {{}, "SUB\\.", 0x00, {"error 18"}}, // a directory, and the search wants files
+             {{}, "SUB\\.\\.", 0x10, {"SUB"}},
+             {{}, "SUB\\INNER\\.", 0x10, {"INNER"}},
+             {{}, ".\\SUB\\.\\F.TXT", 0x00, {"F.TXT"}},
+             {{"sub"}, ".", 0x10, {"SUB"}},
+             {{"sub", "inner"}, "..\\.", 0x10, {"SUB"}},
+             {{}, ".", 0x10, {"error 3"}}, // the root has no entry of its own
+             {{}, "\\.\\", 0x10, {"error 3"}},
+             {{}, "SUB\\..", 0x10, {".."}}, // the directory's ".." entry, as DOS lists it
+             {{"sub"}, "..", 0x10, {".."}},
+             {{"sub"}, "..\\TOP.TXT", 0x00, {"TOP.TXT"}},
+             {{}, "SUB\\.\\*.*", 0x10, {".", "..", "F.TXT", "INNER"}},
+         }) {
+        dos::set_current_dir(m, 'D', c.current);
+        EXPECT_EQ(all(c.path, c.attr), c.found) << c.path;
+        if (c.found.size() == 1 && c.found[0] == "SUB") {
+            EXPECT_EQ(found_attr(), dos::attr_directory) << c.path;
+        }
+    }
+}
+
+// Every service that takes a path refuses ".." above the root with 3, as DOS does; none of
+// them stops at the root and goes on there.
+TEST_F(FindTest, DotDotAboveTheRootIsPathNotFound) {
+    make_dir("sub");
+    make_file("top.txt", 4);
+    make_file("sub/x.txt", 1);
+    for (const char* path : {"..", "..\\*.*", "..\\TOP.TXT", "\\..\\TOP.TXT", "SUB\\..\\..",
+                             "SUB\\..\\..\\TOP.TXT", "D:..\\SUB\\X.TXT", "\\..", "..\\."}) {
+        for (const uint16_t attr : {0x00, 0x10, 0x16}) {
+            EXPECT_EQ(all(path, attr), Names{"error 3"}) << path << " " << attr;
+        }
+        EXPECT_EQ(del(path), dos::error_path_not_found) << path;
+    }
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("top.txt")));
+    dos::set_current_dir(m, 'D', {"sub"});
+    EXPECT_EQ(all("..\\..\\*.*", 0), Names{"error 3"});
+    EXPECT_EQ(all("..\\..\\SUB\\X.TXT", 0), Names{"error 3"});
+    EXPECT_EQ(del("..\\..\\TOP.TXT"), dos::error_path_not_found);
+    EXPECT_EQ(all("..\\*.*", 0), Names{"TOP.TXT"});
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("top.txt")));
+}
+
+// A character device's name without wildcards, with any extension, in any existing directory:
+// one match, the device's name, attribute 40h, size 0, whatever the directory holds.
+TEST_F(FindTest, DeviceNamesAreFoundInEveryDirectory) {
+    make_dir("sub");
+    make_file("nul.txt", 5); // a host file of a device's name is hidden by the device
+    make_file("sub/con", 6);
+    m.fixed_clock = dos::LocalClock{2024, 2, 29, 4, 13, 45, 31, 0};
+    struct Case {
+        const char* path;
+        uint16_t attr;
+        const char* device;
+    };
+    for (const Case c :
+         {Case{"NUL", 0x00, "NUL"}, Case{"nul.txt", 0x00, "NUL"}, Case{"NUL.DIC", 0x16, "NUL"},
+          Case{"D:\\SUB\\CON", 0x00, "CON"}, Case{"sub\\con.x", 0x00, "CON"},
+          Case{"PRN", 0x00, "PRN"}, Case{"AUX.TXT", 0x10, "AUX"}, Case{"CLOCK$", 0x00, "CLOCK$"},
+          Case{"COM1", 0x00, "COM1"}, Case{"com4.log", 0x00, "COM4"}, Case{"LPT1", 0x02, "LPT1"},
+          Case{"LPT3.PRN", 0x00, "LPT3"}, Case{"SUB\\.\\LPT2", 0x00, "LPT2"}}) {
+        const Regs r = find_first(c.path, c.attr);
+        ASSERT_FALSE(r.carry()) << c.path;
+        EXPECT_EQ(found_name(), c.device) << c.path;
+        EXPECT_EQ(found_attr(), 0x40) << c.path;
+        EXPECT_EQ(found_size(), 0u) << c.path;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), (13 << 11) | (45 << 5) | 15)
+            << c.path;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), (44 << 9) | (2 << 5) | 29)
+            << c.path;
+        const Regs next = find_next();
+        EXPECT_TRUE(next.carry()) << c.path; // one match
+        EXPECT_EQ(next.ax, dos::error_no_more_files) << c.path;
+    }
+    // Not a device: wildcards, other names, a missing directory, the label search.
+    EXPECT_EQ(all("NUL.*", 0), Names{"NUL.TXT"});
+    EXPECT_EQ(all("N?L.TXT", 0), Names{"NUL.TXT"});
+    EXPECT_EQ(all("COM5", 0), Names{"error 18"});
+    EXPECT_EQ(all("NULL", 0), Names{"error 18"});
+    EXPECT_EQ(all("NODIR\\NUL", 0), Names{"error 3"});
+    EXPECT_EQ(all("NUL", 0x08), Names{"error 18"});
+    // Deleting a device's name deletes no file.
+    EXPECT_EQ(del("NUL.TXT"), dos::error_access_denied);
+    EXPECT_EQ(del("SUB\\CON"), dos::error_access_denied);
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("nul.txt")));
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("sub/con")));
 }
 
 TEST_F(FindTest, HostPathsWorkUnchangedOnC) {
