@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -106,23 +109,108 @@ TEST_F(FindTest, WildcardEnumeratesEveryMatchToItsEnd) {
     EXPECT_EQ(find_next().ax, dos::error_no_more_files);
 }
 
+// The host's time zone, set for one test and put back after it.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const char* tz) {
+        if (const char* was = std::getenv("TZ")) {
+            old_ = was;
+        }
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (old_) {
+            ::setenv("TZ", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+  private:
+    std::optional<std::string> old_;
+};
+
+bool set_mtime(const std::string& path, std::time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    struct stat st {};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &st) == 0 &&
+           st.st_mtime == when;
+}
+
+// Fixed instants and the DOS words for them, worked out by hand: hours << 11 | minutes << 5 |
+// seconds / 2, and (year - 1980) << 9 | month << 5 | day, in the host's local time; before
+// 1980 the first moment of 1980, after 2107 its last even second.
+struct Instant {
+    const char* tz;
+    std::time_t when;
+    uint16_t time;
+    uint16_t date;
+    const char* what;
+};
+const Instant instants[] = {
+    {"UTC0", 315532800, 0x0000, 0x0021, "1980-01-01 00:00:00, the first DOS moment"},
+    {"UTC0", 315532801, 0x0000, 0x0021, "1980-01-01 00:00:01, seconds halved"},
+    {"UTC0", 315532799, 0x0000, 0x0021, "1979-12-31 23:59:59, before DOS"},
+    {"UTC0", 0, 0x0000, 0x0021, "1970-01-01 00:00:00"},
+    {"UTC0", -86400, 0x0000, 0x0021, "1969-12-31"},
+    {"UTC0", 946684798, 0xBF7D, 0x279F, "1999-12-31 23:59:58"},
+    {"UTC0", 951825600, 0x6000, 0x285D, "2000-02-29 12:00:00, a leap day"},
+    {"UTC0", 1700000000, 0xB1AA, 0x576E, "2023-11-14 22:13:20"},
+    {"UTC0", 1700000039, 0xB1BD, 0x576E, "2023-11-14 22:13:59"},
+    {"UTC0", 2147483648, 0x19C4, 0x7433, "2038-01-19 03:14:08, past 32-bit time"},
+    {"UTC0", 4354819198, 0xBF7D, 0xFF9F, "2107-12-31 23:59:58, the last DOS moment"},
+    {"UTC0", 4354819199, 0xBF7D, 0xFF9F, "2107-12-31 23:59:59"},
+    {"UTC0", 4354819200, 0xBF7D, 0xFF9F, "2108-01-01 00:00:00, after DOS"},
+    {"JST-9", 1700000000, 0x39AA, 0x576F, "2023-11-15 07:13:20 in Tokyo"},
+    {"JST-9", 315532800, 0x4800, 0x0021, "1980-01-01 09:00:00 in Tokyo"},
+    {"JST-9", 315500400, 0x0000, 0x0021, "1980-01-01 00:00:00 in Tokyo"},
+    {"JST-9", 315500399, 0x0000, 0x0021, "1979-12-31 23:59:59 in Tokyo"},
+    {"JST-9", 4354786798, 0xBF7D, 0xFF9F, "2107-12-31 23:59:58 in Tokyo"},
+    {"JST-9", 4354819198, 0xBF7D, 0xFF9F, "2108-01-01 08:59:58 in Tokyo"},
+    {"EST5", 315532800, 0x0000, 0x0021, "1979-12-31 19:00:00 in New York"},
+    {"EST5", 315550800, 0x0000, 0x0021, "1980-01-01 00:00:00 in New York"},
+    {"EST5", 315550802, 0x0001, 0x0021, "1980-01-01 00:00:02 in New York"},
+};
+
+TEST(dos_time_date, FixedInstantsInLocalTime) {
+    for (const Instant& i : instants) {
+        const ScopedTimeZone zone(i.tz);
+        uint16_t time = 0xEEEE;
+        uint16_t date = 0xEEEE;
+        dos::dos_time_date(i.when, time, date);
+        EXPECT_EQ(time, i.time) << i.what;
+        EXPECT_EQ(date, i.date) << i.what;
+    }
+}
+
+// The same instants as a file's modification time, through find first's record.
+TEST_F(FindTest, RecordHoldsTheFilesTimeAsDosWords) {
+    make_file("when.txt");
+    for (const Instant& i : instants) {
+        const ScopedTimeZone zone(i.tz);
+        ASSERT_TRUE(set_mtime(tmp.file("when.txt"), i.when)) << i.what;
+        ASSERT_FALSE(find_first("WHEN.TXT", 0).carry()) << i.what;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), i.time) << i.what;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), i.date) << i.what;
+    }
+}
+
 TEST_F(FindTest, RecordHoldsAttributeTimeSizeAndName) {
     make_file("data.bin", 70000);
     ::chmod(tmp.file("data.bin").c_str(), 0444);
-    const std::time_t when = 1700000000; // some moment in November 2023
-    const struct timespec times[2] = {{when, 0}, {when, 0}};
-    ::utimensat(AT_FDCWD, tmp.file("data.bin").c_str(), times, 0);
+    const ScopedTimeZone zone("UTC0");
+    ASSERT_TRUE(set_mtime(tmp.file("data.bin"), 1700000000)); // 2023-11-14 22:13:20
 
     dos::fill_bytes(m, m.dta, fr::size_bytes + 1, 0xEE);
     ASSERT_FALSE(find_first("DATA.BIN", 0).carry());
     EXPECT_EQ(found_attr(), dos::attr_archive | dos::attr_read_only);
     EXPECT_EQ(found_size(), 70000u);
-    uint16_t time = 0;
-    uint16_t date = 0;
-    dos::dos_time_date(when, time, date);
-    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), time);
-    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), date);
-    EXPECT_EQ(date >> 9, 2023 - 1980);
+    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), 0xB1AA);
+    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), 0x576E);
     EXPECT_EQ(found_name(), "DATA.BIN");
     EXPECT_EQ(dos::read8(m, dos::far_add(m.dta, fr::name + 12)), 0);     // zero-filled
     EXPECT_EQ(dos::read8(m, dos::far_add(m.dta, fr::size_bytes)), 0xEE); // nothing past 43
