@@ -16,6 +16,8 @@
 // is a critical error (19 … 31), which the DOS services treat like a failing disk.
 #pragma once
 
+#include "dos/host_fd.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -74,11 +76,13 @@ class Drive {
     // Deletes the file `path` (not a directory): 2, 3, or 5 for a directory or read-only file.
     virtual uint16_t remove_file(PathParts path) = 0;
     virtual uint16_t disk_space(DiskSpace& space) = 0;
-    // The host file behind the file `path`, for services that hand files to the host (the print
-    // spooler). 2 when there is none; a drive without host files has none.
-    virtual uint16_t host_file(PathParts path, std::string& host_path) {
+    // The host file behind the file `path`, open for reading, and its host name, for services
+    // that hand files to the host (the print spooler keeps it open until it prints). 2 when
+    // there is none, 5 when it may not be read; a drive without host files has none.
+    virtual uint16_t open_file(PathParts path, HostFd& file, std::string& host_name) {
         (void)path;
-        (void)host_path;
+        (void)file;
+        (void)host_name;
         return 2;
     }
 

@@ -99,11 +99,10 @@ std::string host_name_behind(Run& run, const std::string& dos_name) {
     auto& drive = static_cast<dos::HostDrive&>(*dos::drive_at(run.m, 3));
     const std::vector<std::string> path{dos_name};
     std::string host;
-    if (drive.host_file(path, host) != dos::error_none &&
-        drive.host_dir(path, host) != dos::error_none) {
+    if (drive.host_name_of(path, host) != dos::error_none) {
         return {};
     }
-    return fs::path(host).filename().string();
+    return host;
 }
 
 // Records the name a host file is shown under and checks that it holds still.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -643,6 +644,61 @@ TEST_F(FindTest, DeviceNamesAreFoundInEveryDirectory) {
     EXPECT_EQ(del("SUB\\CON"), dos::error_access_denied);
     EXPECT_TRUE(std::filesystem::exists(tmp.file("nul.txt")));
     EXPECT_TRUE(std::filesystem::exists(tmp.file("sub/con")));
+}
+
+// At most 40 links are followed in one DOS path, counted over all its parts, as the host
+// counts them; past that the path is error 3 (the host's ELOOP).
+TEST_F(FindTest, AtMostFortyLinksInOnePath) {
+    make_dir("sub");
+    make_file("f.txt", 7);
+    make_file("sub/g.txt", 8);
+    ::symlink(".", tmp.file("l").c_str());
+    ::symlink("f.txt", tmp.file("f.lnk").c_str());
+    ::symlink("..", tmp.file("sub/up").c_str());
+    ::symlink(tmp.file("sub").c_str(), tmp.file("abs").c_str()); // its whole host path
+    // A chain of links to links, c41 -> c40 -> … -> c1 -> f.txt.
+    ::symlink("f.txt", tmp.file("c1").c_str());
+    std::string before = "c1";
+    for (int i = 2; i <= 41; ++i) {
+        std::string name = "c";
+        name += std::to_string(i);
+        ::symlink(before.c_str(), tmp.file(name).c_str());
+        before = name;
+    }
+    const auto repeated = [](const std::string& part, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += part;
+        }
+        return text;
+    };
+    struct Case {
+        std::string path;
+        Names found;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"L\\F.TXT", {"F.TXT"}},
+             {repeated("L\\", 40) + "F.TXT", {"F.TXT"}},
+             {repeated("L\\", 41) + "F.TXT", {"error 3"}},
+             {repeated("L\\", 1000) + "F.TXT", {"error 3"}},
+             {repeated("L\\", 39) + "F.LNK", {"F.LNK"}},
+             {repeated("L\\", 40) + "F.LNK", {"error 3"}},
+             {repeated("L\\", 40) + "*.TXT", {"F.TXT"}},
+             {repeated("L\\", 41) + "*.TXT", {"error 3"}},
+             {repeated("SUB\\UP\\", 40) + "F.TXT", {"F.TXT"}},
+             {repeated("SUB\\UP\\", 41) + "F.TXT", {"error 3"}},
+             {repeated("ABS\\UP\\", 20) + "SUB\\G.TXT", {"G.TXT"}},
+             {"C40", {"C40"}},      // 40 links
+             {"c41", {"error 3"}},  // its host name: 41 links
+             {"C41", {"error 18"}}, // it never shows, so no DOS name leads to it
+             {"L\\C40", {"error 3"}},
+         }) {
+        EXPECT_EQ(all(c.path, 0), c.found) << c.path.size() << " bytes: " << c.path.substr(0, 40);
+    }
+    // A listing shows a chain past the limit as nothing at all.
+    const Names listed = all("C*", 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "C41"), 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "C40"), 1);
 }
 
 TEST_F(FindTest, HostPathsWorkUnchangedOnC) {
