@@ -200,14 +200,19 @@ TEST_F(FilesizeTest, ExchangedLinksNeverGiveTheSizeOfAFileOutside) {
     std::filesystem::create_directory_symlink(outside.path(), tmp.file("out.lnk"));
 
     std::atomic<bool> stop{false};
+    std::atomic<unsigned> exchanges{0};
     std::thread exchanger([&] {
         const std::string pairs[2][2] = {{tmp.file("a.txt"), tmp.file("b.lnk")},
                                          {tmp.file("sub"), tmp.file("out.lnk")}};
         for (unsigned i = 0; !stop; ++i) {
             const auto& pair = pairs[i % 2];
             renameat2(AT_FDCWD, pair[0].c_str(), AT_FDCWD, pair[1].c_str(), RENAME_EXCHANGE);
+            ++exchanges;
         }
     });
+    while (exchanges < 100) {
+        std::this_thread::yield(); // the names are changing before the first look
+    }
     std::set<int32_t> sizes;
     std::set<std::string> listed;
     const dos::FarBlock info(m, sizeof(FILEINFO));
@@ -223,8 +228,9 @@ TEST_F(FilesizeTest, ExchangedLinksNeverGiveTheSizeOfAFileOutside) {
     stop = true;
     exchanger.join();
     EXPECT_EQ(sizes.count(777), 0u);
-    EXPECT_TRUE(std::includes(std::set<int32_t>{0, 12}.begin(), std::set<int32_t>{0, 12}.end(),
-                              sizes.begin(), sizes.end()));
+    const std::set<int32_t> allowed{0, 12}; // the inside file's, or none
+    EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), sizes.begin(), sizes.end()))
+        << ::testing::PrintToString(sizes);
     EXPECT_EQ(listed.count("SECRET"), 0u);
 }
 

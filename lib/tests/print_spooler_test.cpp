@@ -512,19 +512,30 @@ TEST(SpoolerRace, ExchangedNamesNeverPrintAFileOutsideTheDrive) {
     const auto spooler = dos::install_print_spooler(m, settings);
 
     std::atomic<bool> stop{false};
+    std::atomic<unsigned> exchanges{0};
     const std::string a = tmp.file("files/a.txt");
     const std::string b = tmp.file("files/b.lnk");
     std::thread exchanger([&] {
         while (!stop) {
             renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+            ++exchanges;
         }
     });
+    // The names change during each submit and again between it and its print.
+    const auto some_exchanges = [&] {
+        const unsigned from = exchanges;
+        while (exchanges - from < 3) {
+            std::this_thread::yield();
+        }
+    };
     int queued = 0;
     constexpr int rounds = 400;
     for (int round = 0; round < rounds; ++round) {
+        some_exchanges();
         const dos::FarBlock name(m, "D:\\A.TXT");
         if (printexe_enqueue(m, name.ptr()) == 0) {
             ++queued;
+            some_exchanges();
             dos_idle(m);
         }
     }
