@@ -46,6 +46,11 @@ void dos_delete_file(Machine& m, Regs& r) {
         dos_fail(r, error_file_not_found);
         return;
     }
+    // A device's name names the device in every directory, never a file there.
+    if (device_name(path.name)) {
+        dos_fail(r, error_access_denied);
+        return;
+    }
     std::vector<std::string> parts = path.dir;
     parts.push_back(path.name);
     const uint16_t result = run_on_drive(m, path.drive, true, DiskArea::directory,

@@ -1,7 +1,7 @@
 // A drive of the machine: the DOS view of one file store, behind one small interface.
 //
 // The machine parses DOS paths, keeps each drive's current directory and applies "." and ".."
-// (".." stops at the root, as on DOS); a drive is handed paths relative to its root as the
+// (".." above the root is refused, as on DOS); a drive is handed paths relative to its root as the
 // list of parts the program named, for example {"OUT", "wubi86.dic"}. A part names an entry by
 // its exact host name or by its DOS name (case-blind), whichever the drive finds first.
 //
@@ -15,6 +15,8 @@
 // Every operation returns 0 or a DOS error code (dos/errors.h); a failure of the store itself
 // is a critical error (19 … 31), which the DOS services treat like a failing disk.
 #pragma once
+
+#include "dos/host_fd.h"
 
 #include <cstdint>
 #include <span>
@@ -56,6 +58,11 @@ class Drive {
     // Brings the entry list of directory `dir` up to date with the store and gives its number.
     // Below the root the list starts with "." and "..". 3 when dir is not a directory here.
     virtual uint16_t list_dir(PathParts dir, uint32_t& number) = 0;
+    // 0 when `dir` is a directory here, else 3 (or a failure of the store), nothing read.
+    virtual uint16_t check_dir(PathParts dir) {
+        uint32_t number = 0;
+        return list_dir(dir, number);
+    }
     // The entry that `name` names in directory `dir`: its list's number and its place there,
     // the entry brought up to date. 2 when there is none, 3 when dir is not a directory.
     virtual uint16_t locate(PathParts dir, std::string_view name, uint32_t& number,
@@ -69,11 +76,13 @@ class Drive {
     // Deletes the file `path` (not a directory): 2, 3, or 5 for a directory or read-only file.
     virtual uint16_t remove_file(PathParts path) = 0;
     virtual uint16_t disk_space(DiskSpace& space) = 0;
-    // The host file behind the file `path`, for services that hand files to the host (the print
-    // spooler). 2 when there is none; a drive without host files has none.
-    virtual uint16_t host_file(PathParts path, std::string& host_path) {
+    // The host file behind the file `path`, open for reading, and its host name, for services
+    // that hand files to the host (the print spooler keeps it open until it prints). 2 when
+    // there is none, 5 when it may not be read; a drive without host files has none.
+    virtual uint16_t open_file(PathParts path, HostFd& file, std::string& host_name) {
         (void)path;
-        (void)host_path;
+        (void)file;
+        (void)host_name;
         return 2;
     }
 

@@ -62,7 +62,7 @@ void set_current_dir(Machine& m, char letter, std::vector<std::string> parts) {
 }
 
 uint16_t resolve_path(Machine& m, std::string_view text, ResolvedPath& out) {
-    std::optional<DosPath> path = parse_dos_path(text);
+    const std::optional<DosPath> path = parse_dos_path(text);
     if (!path) {
         return error_path_not_found;
     }
@@ -70,17 +70,13 @@ uint16_t resolve_path(Machine& m, std::string_view text, ResolvedPath& out) {
     if (drive_at(m, drive) == nullptr) {
         return error_path_not_found;
     }
+    std::optional<PathTarget> target = path_target(m.drives[drive].current_dir, *path);
+    if (!target) {
+        return error_path_not_found; // ".." above the root
+    }
     out.drive = drive;
-    out.name.clear();
-    if (!path->trailing_separator && !path->parts.empty()) {
-        out.name = std::move(path->parts.back());
-        path->parts.pop_back();
-    }
-    std::vector<std::string> base;
-    if (!path->absolute) {
-        base = m.drives[drive].current_dir;
-    }
-    out.dir = apply_parts(std::move(base), path->parts);
+    out.dir = std::move(target->dir);
+    out.name = std::move(target->name);
     return error_none;
 }
 

@@ -32,7 +32,8 @@ void set_current_dir(Machine& m, char letter, std::vector<std::string> parts);
 struct ResolvedPath {
     uint8_t drive = 0;            // 0 = A:
     std::vector<std::string> dir; // the directory, parts below the root
-    std::string name;             // the last part, as typed ("" when the path ends in \)
+    std::string name;             // the last part, as typed ("" when the path names a directory
+                                  // itself: "\", "SUB\")
 };
 
 // Longest path text the DOS services accept from memory, terminator included: a segment's
@@ -40,8 +41,9 @@ struct ResolvedPath {
 // (dos/host_path.h).
 constexpr uint32_t max_path_bytes = 0x10000;
 
-// Splits path text into the directory (the current directory, "." and ".." applied) and the
-// last part. 3 (path not found) for text that is no path or names no mounted drive.
+// Splits path text into the directory (the current directory, "." and ".." applied as
+// dos/path.h's path_target does) and the last part. 3 (path not found) for text that is no
+// path, names no mounted drive, or goes above the root with "..".
 uint16_t resolve_path(Machine& m, std::string_view text, ResolvedPath& out);
 
 } // namespace dos

@@ -29,5 +29,6 @@ constexpr uint8_t attr_system = 0x04;
 constexpr uint8_t attr_volume = 0x08;
 constexpr uint8_t attr_directory = 0x10;
 constexpr uint8_t attr_archive = 0x20;
+constexpr uint8_t attr_device = 0x40; // what find first shows for a character device
 
 } // namespace dos

@@ -2,6 +2,7 @@
 #include "dos/find.h"
 
 #include "dos/critical_error.h"
+#include "dos/dos_clock.h"
 #include "dos/dos_services.h"
 #include "dos/drives.h"
 #include "dos/errors.h"
@@ -177,7 +178,31 @@ uint16_t next_match(Drive& d, Search& s, DirEntry& found) {
     }
 }
 
-uint16_t first_match(Drive& d, const ResolvedPath& path, Search& s, DirEntry& found) {
+// A character device as find first shows it in every existing directory: its name, attribute
+// 40h, size 0, the time now. The search ends with it.
+uint16_t device_match(const Machine& m, Drive& d, const ResolvedPath& path,
+                      const std::string& device, Search& s, DirEntry& found) {
+    if (const uint16_t error = d.check_dir(path.dir)) {
+        return error;
+    }
+    s.pattern = to_fcb(device).value_or(FcbName{});
+    s.position = fr::state_field_limit - 1;
+    const LocalClock now = machine_clock(m);
+    const int years = std::clamp(now.year - 1980, 0, 127);
+    found = DirEntry{};
+    found.name = device;
+    found.attr = attr_device;
+    found.dos_time = static_cast<uint16_t>(now.hour << 11 | now.minute << 5 | now.second / 2);
+    found.dos_date = static_cast<uint16_t>(years << 9 | now.month << 5 | now.day);
+    return error_none;
+}
+
+uint16_t first_match(const Machine& m, Drive& d, const ResolvedPath& path, Search& s,
+                     DirEntry& found) {
+    if (const std::optional<std::string> device = device_name(path.name);
+        device && !label_only(s.attr)) {
+        return device_match(m, d, path, *device, s, found);
+    }
     const std::optional<FcbName> pattern = to_fcb(path.name);
     if (pattern) {
         s.pattern = *pattern;
@@ -247,7 +272,7 @@ void dos_find_first(Machine& m, Regs& r) {
         s = Search{};
         s.drive = path.drive;
         s.attr = r.cl();
-        return first_match(d, path, s, found);
+        return first_match(m, d, path, s, found);
     });
     if (error != error_none) {
         dos_fail(r, error);

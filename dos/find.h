@@ -5,7 +5,10 @@
 // (read-only and archive ones too) always; hidden, system and directory entries only when
 // their bit (02h, 04h, 10h) is in it; and with 08h among other bits the volume label too, first,
 // when the search is in the root. A last part without wildcards names one entry, by its exact
-// host name or its DOS name. Errors: 3 the directory or drive does not exist, 18 nothing (more)
+// host name or its DOS name; a character device's name (dos/names.h's device_name) names the
+// device in every existing directory, whatever the directory holds: one match, the device's
+// name, attribute 40h, size 0, the time now (any search but the one for the label alone finds
+// it). Errors: 3 the directory or drive does not exist, 18 nothing (more)
 // matches, also for a record that is damaged or whose drive was mounted again since.
 //
 // A search walks the entry list of its directory (dos/drive.h) from the place its record names,

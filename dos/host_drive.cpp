@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -75,6 +77,24 @@ DirEntry entry_of(const struct stat& st) {
     return e;
 }
 
+// The parts of a link's text, empty ones (doubled or trailing slashes) left out.
+std::vector<std::string> link_parts(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('/', start), text.size());
+        if (end > start) {
+            parts.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool is_dots(const std::string& part) {
+    return part == "." || part == "..";
+}
+
 // e's attribute, size and time on the place that keeps its name.
 void update(DirSlot& slot, DirEntry e) {
     e.name = std::move(slot.entry.name);
@@ -110,102 +130,236 @@ HostDrive::HostDrive(const std::string& host_folder) : root_(canonical(host_fold
         throw std::invalid_argument("not a folder: " + host_folder);
     }
     root_id_ = FileId{st.st_dev, st.st_ino};
+    folders_.push_back(Folder{root_id_, no_folder, "", no_folder});
+    folder_numbers_.emplace(root_id_, 0);
 }
 
-// Whether the folder open on fd lies inside the root: going up from it meets the root before
-// the host's own root.
-bool HostDrive::dir_inside_root(int fd) const {
-    if (root_ == "/") {
-        return true;
-    }
-    HostFd at(openat(fd, ".", host_dir_flags));
-    struct stat st {};
-    if (!at.valid() || fstat(at.get(), &st) != 0) {
-        return false;
-    }
-    for (;;) {
-        if (FileId{st.st_dev, st.st_ino} == root_id_) {
-            return true;
-        }
-        HostFd up(openat(at.get(), "..", host_dir_flags));
-        struct stat up_st {};
-        if (!up.valid() || fstat(up.get(), &up_st) != 0) {
-            return false;
-        }
-        if (up_st.st_dev == st.st_dev && up_st.st_ino == st.st_ino) {
-            return false; // the host's root
-        }
-        at = std::move(up);
-        st = up_st;
-    }
+// ---- Walking through host folders by descriptor.
+
+HostDrive::Walk HostDrive::at_root() const {
+    Walk w;
+    w.fd = HostFd(fcntl(root_fd_.get(), F_DUPFD_CLOEXEC, 0));
+    w.folder = 0;
+    return w;
 }
 
-// Whether what the link `name` in the folder on dir_fd points at lies inside the root. A file
-// lies where the last link of its chain leaves it.
-bool HostDrive::inside_root(int dir_fd, std::string_view name) const {
-    struct stat st {};
-    const std::string link(name);
-    if (fstatat(dir_fd, link.c_str(), &st, 0) != 0) {
-        return false; // dangling, or a loop
-    }
-    if (root_ == "/") {
-        return true;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        const HostFd target(openat(dir_fd, link.c_str(), host_dir_flags));
-        return target.valid() && dir_inside_root(target.get());
-    }
-    HostFd dir(openat(dir_fd, ".", host_dir_flags));
-    std::string at = link;
-    for (int hop = 0; hop <= max_link_hops && dir.valid(); ++hop) {
-        if (fstatat(dir.get(), at.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return false;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            return dir_inside_root(dir.get());
-        }
-        const std::string target = read_link(dir.get(), at);
-        const size_t slash = target.rfind('/');
-        if (target.empty() || slash == target.size() - 1) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            at = target;
-            continue;
-        }
-        const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
-        at = target.substr(slash + 1);
-        dir = HostFd(openat(dir.get(), folder.c_str(), host_dir_flags));
-    }
-    return false;
+// A walk that goes on from where w stands and leaves w as it is.
+HostDrive::Walk HostDrive::branch(const Walk& w) const {
+    Walk b;
+    b.fd = HostFd(fcntl(w.fd.get(), F_DUPFD_CLOEXEC, 0));
+    b.folder = w.folder;
+    b.links = w.links;
+    return b;
 }
 
-// Whether the host entry `host_name` in the folder on dir_fd shows on this drive, and as what.
-bool HostDrive::show(int dir_fd, std::string_view host_name, DirEntry& entry) const {
-    if (!plain_host_name(host_name)) {
-        return false;
+// The folder with this id, entered from `parent` by `host_name`: where it is from now on.
+uint32_t HostDrive::folder_for(const FileId& id, uint32_t parent, const std::string& host_name) {
+    if (id == root_id_) {
+        return 0;
     }
-    const std::string name(host_name);
+    const auto [at, fresh] =
+        folder_numbers_.try_emplace(id, static_cast<uint32_t>(folders_.size()));
+    if (fresh) {
+        folders_.push_back(Folder{id, no_folder, {}, no_folder});
+    }
+    Folder& f = folders_[at->second];
+    f.parent = parent;
+    f.host_name = host_name;
+    return at->second;
+}
+
+bool HostDrive::to_host_root(Walk& w) const {
+    HostFd fd(open("/", host_dir_flags));
     struct stat st {};
-    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!fd.valid() || fstat(fd.get(), &st) != 0) {
         return false;
     }
-    if (S_ISLNK(st.st_mode) &&
-        (!inside_root(dir_fd, name) || fstatat(dir_fd, name.c_str(), &st, 0) != 0)) {
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
-        return false;
-    }
-    entry = entry_of(st);
+    w.fd = std::move(fd);
+    w.folder = FileId{st.st_dev, st.st_ino} == root_id_ ? 0 : no_folder;
     return true;
 }
+
+// ".." from where w stands: inside the root, the folder it was entered from, once the host
+// confirms that this is its parent (it was not moved meanwhile).
+bool HostDrive::up(Walk& w) const {
+    HostFd parent(openat(w.fd.get(), "..", host_dir_flags));
+    struct stat st {};
+    if (!parent.valid() || fstat(parent.get(), &st) != 0) {
+        return false;
+    }
+    const FileId id{st.st_dev, st.st_ino};
+    uint32_t folder = no_folder;
+    if (id == root_id_) {
+        folder = 0;
+    } else if (w.folder != no_folder && w.folder != 0) {
+        const uint32_t above = folders_[w.folder].parent;
+        if (above == no_folder || folders_[above].id != id) {
+            return false;
+        }
+        folder = above;
+    }
+    w.fd = std::move(parent);
+    w.folder = folder;
+    return true;
+}
+
+// w goes into the folder r reached from where w stands.
+bool HostDrive::into(Walk& w, Reached& r) {
+    if (!S_ISDIR(r.st.st_mode)) {
+        return false;
+    }
+    if (r.name.empty()) {
+        return true; // the chain ended at w's own folder
+    }
+    const FileId id{r.st.st_dev, r.st.st_ino};
+    uint32_t folder = no_folder;
+    if (id == root_id_) {
+        folder = 0;
+    } else if (w.folder != no_folder) {
+        folder = folder_for(id, w.folder, r.name);
+    }
+    w.fd = std::move(r.fd);
+    w.folder = folder;
+    return true;
+}
+
+// While r is a link: w goes where the link's text leads, part by part from where w stands
+// (from the host's root for a text that starts with "/"), and r becomes what its last part
+// names there. False for a dangling link, one past the limit, or a folder part that is none.
+bool HostDrive::follow(Walk& w, Reached& r) {
+    while (S_ISLNK(r.st.st_mode)) {
+        if (++w.links > max_link_hops) {
+            return false;
+        }
+        const std::string text = read_link(r.fd.get(), "");
+        if (text.empty() || (text.front() == '/' && !to_host_root(w))) {
+            return false;
+        }
+        const std::vector<std::string> parts = link_parts(text);
+        const bool names_folder = text.back() == '/' || parts.empty() || is_dots(parts.back());
+        const size_t walked = names_folder ? parts.size() : parts.size() - 1;
+        for (size_t i = 0; i < walked; ++i) {
+            if (!enter(w, parts[i], false)) {
+                return false;
+            }
+        }
+        if (names_folder) {
+            r.fd.reset();
+            r.name.clear();
+            return fstat(w.fd.get(), &r.st) == 0 && S_ISDIR(r.st.st_mode);
+        }
+        r.name = parts.back();
+        r.fd = HostFd(openat(w.fd.get(), r.name.c_str(), host_entry_flags));
+        if (!r.fd.valid() || fstat(r.fd.get(), &r.st) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// w goes into its folder's entry `name`, a folder or a link whose chain ends at one ("." and
+// ".." as the host takes them); with stay_inside, only to a folder inside the root. False,
+// w as it was, when it cannot (w's links count all the same when they went past the limit).
+bool HostDrive::enter(Walk& w, const std::string& name, bool stay_inside) {
+    if (name == ".") {
+        return true;
+    }
+    if (name == "..") {
+        return !stay_inside && up(w);
+    }
+    if (!plain_host_name(name)) {
+        return false;
+    }
+    Reached r;
+    r.name = name;
+    r.fd = HostFd(openat(w.fd.get(), name.c_str(), host_dir_flags | O_NOFOLLOW));
+    if (r.fd.valid()) {
+        return fstat(r.fd.get(), &r.st) == 0 && into(w, r);
+    }
+    if (errno != ENOTDIR && errno != ELOOP) {
+        return false;
+    }
+    r.fd = HostFd(openat(w.fd.get(), name.c_str(), host_entry_flags));
+    if (!r.fd.valid() || fstat(r.fd.get(), &r.st) != 0 || !S_ISLNK(r.st.st_mode)) {
+        return false;
+    }
+    Walk b = branch(w);
+    if (!b.fd.valid() || !follow(b, r) || !into(b, r) || (stay_inside && b.folder == no_folder)) {
+        if (b.links > max_link_hops) {
+            w.links = b.links;
+        }
+        return false;
+    }
+    w = std::move(b);
+    return true;
+}
+
+// The entry `host_name` of the folder `at` stands in, as it shows on this drive: r holds its
+// status, taken in one look (fstatat without following it) or, for a link, from a descriptor
+// on what the link's chain ends at, which `where` (a walk of its own) then stands beside. 0;
+// 2 when it does not show (missing, dangling, outside the root, neither file nor folder); 3
+// when its chain went past the limit of links.
+uint16_t HostDrive::reach_entry(const Walk& at, std::string_view host_name, Walk& where,
+                                Reached& r) {
+    if (!plain_host_name(host_name)) {
+        return error_file_not_found;
+    }
+    r.name = host_name;
+    if (fstatat(at.fd.get(), r.name.c_str(), &r.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return error_file_not_found;
+    }
+    bool inside = at.folder != no_folder;
+    if (S_ISLNK(r.st.st_mode)) {
+        r.fd = HostFd(openat(at.fd.get(), r.name.c_str(), host_entry_flags));
+        where = branch(at);
+        if (!r.fd.valid() || fstat(r.fd.get(), &r.st) != 0 || !where.fd.valid()) {
+            return error_file_not_found;
+        }
+        if (!follow(where, r)) {
+            return where.links > max_link_hops ? error_path_not_found : error_file_not_found;
+        }
+        // A file lies where its chain leaves it; a folder is inside when it is the root too.
+        inside = where.folder != no_folder ||
+                 (S_ISDIR(r.st.st_mode) && FileId{r.st.st_dev, r.st.st_ino} == root_id_);
+    }
+    if (!inside || (!S_ISDIR(r.st.st_mode) && !S_ISREG(r.st.st_mode))) {
+        return error_file_not_found;
+    }
+    return error_none;
+}
+
+// Whether the entry `host_name` of the folder `at` stands in shows here, and as what: 0, or
+// reach_entry's error.
+uint16_t HostDrive::show(const Walk& at, std::string_view host_name, DirEntry& entry) {
+    Walk where;
+    Reached r;
+    if (const uint16_t error = reach_entry(at, host_name, where, r)) {
+        return error;
+    }
+    entry = entry_of(r.st);
+    return error_none;
+}
+
+// The host names from the root to `folder`, as the walks last found it.
+bool HostDrive::route_of(uint32_t folder, std::vector<std::string>& route) const {
+    route.clear();
+    for (uint32_t f = folder; f != 0; f = folders_[f].parent) {
+        if (f == no_folder || route.size() >= folders_.size()) {
+            return false;
+        }
+        route.push_back(folders_[f].host_name);
+    }
+    std::reverse(route.begin(), route.end());
+    return true;
+}
+
+// ---- Entry lists.
 
 // What a listing needs of an entry: whether it shows, and as a file or a folder, from the type
 // the host's listing gives where it gives one. Its size, time and read-only bit are looked up
 // when it is handed out (refresh_entry, lookup), not for every entry of a folder read.
-bool HostDrive::glance(int dir_fd, unsigned char type, std::string_view host_name,
-                       DirEntry& entry) const {
+bool HostDrive::glance(const Walk& at, unsigned char type, std::string_view host_name,
+                       DirEntry& entry) {
     switch (type) {
     case DT_DIR:
     case DT_REG:
@@ -217,16 +371,35 @@ bool HostDrive::glance(int dir_fd, unsigned char type, std::string_view host_nam
         return true;
     case DT_LNK:
     case DT_UNKNOWN:
-        return show(dir_fd, host_name, entry);
+        return show(at, host_name, entry) == error_none;
     default:
         return false;
     }
 }
 
-uint16_t HostDrive::read_list(DirList& list, int fd) {
-    const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+uint16_t HostDrive::read_list(DirList& list, const Walk& at) {
+    if (!list.is_root) {
+        struct stat st {};
+        if (fstat(at.fd.get(), &st) != 0) {
+            return error_general_failure;
+        }
+        if (list.slots.empty()) {
+            for (const char* dots : {".", ".."}) {
+                list.slots.push_back(DirSlot{DirEntry{dots}, false});
+                list.host_names.emplace_back(dots);
+            }
+        }
+        const DirEntry folder = entry_of(st);
+        update(list.slots[0], folder);
+        update(list.slots[1], folder);
+    }
+    const int read_fd = openat(at.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (read_fd < 0) {
-        return error_from_errno(errno, error_path_not_found);
+        const uint16_t error = error_from_errno(errno, error_path_not_found);
+        if (error == error_access_denied) {
+            list.readable = false; // searched, never read: what is named in it is known
+        }
+        return error;
     }
     DIR* dir = fdopendir(read_fd);
     if (dir == nullptr) {
@@ -248,7 +421,7 @@ uint16_t HostDrive::read_list(DirList& list, int fd) {
             break;
         }
         Found f{d->d_name, {}};
-        if (glance(dirfd(dir), d->d_type, f.host_name, f.entry)) {
+        if (glance(at, d->d_type, f.host_name, f.entry)) {
             found.push_back(std::move(f));
         }
     }
@@ -256,33 +429,19 @@ uint16_t HostDrive::read_list(DirList& list, int fd) {
     if (read_error != 0) {
         return error_general_failure;
     }
+    list.readable = true;
 
-    if (!list.is_root) {
-        struct stat st {};
-        if (fstat(fd, &st) != 0) {
-            return error_general_failure;
-        }
-        if (list.slots.empty()) {
-            for (const char* dots : {".", ".."}) {
-                list.slots.push_back(DirSlot{DirEntry{dots}, false});
-                list.host_names.emplace_back(dots);
-            }
-        }
-        const DirEntry folder = entry_of(st);
-        update(list.slots[0], folder);
-        update(list.slots[1], folder);
-    }
     // Places whose host name is listed stay as they are, or come back; the others are gone.
     std::vector<bool> listed(list.slots.size(), false);
     std::vector<Found> fresh;
     for (Found& f : found) {
-        const auto at = list.by_host_name.find(f.host_name);
-        if (at == list.by_host_name.end()) {
+        const auto at_name = list.by_host_name.find(f.host_name);
+        if (at_name == list.by_host_name.end()) {
             fresh.push_back(std::move(f));
             continue;
         }
-        update(list.slots[at->second], std::move(f.entry));
-        listed[at->second] = true;
+        update(list.slots[at_name->second], std::move(f.entry));
+        listed[at_name->second] = true;
     }
     for (size_t i = list.is_root ? 0 : 2; i < list.slots.size(); ++i) {
         list.slots[i].deleted = !listed[i];
@@ -307,69 +466,95 @@ uint16_t HostDrive::read_list(DirList& list, int fd) {
     return error_none;
 }
 
-// The list of the folder open on fd, made and read when the drive has none yet.
-uint16_t HostDrive::list_of(int fd, const std::vector<std::string>& route, uint32_t& number,
-                            bool& read_now) {
+// The list of the folder w stands in, made and read when the drive has none yet. A folder that
+// may not be read gets a list all the same, of what is named in it.
+uint16_t HostDrive::list_of(const Walk& w, uint32_t& number, bool& read_now) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    read_now = false;
+    if (w.folder == no_folder) {
+        return error_path_not_found;
+    }
+    if (fstat(w.fd.get(), &st) != 0) {
         return error_general_failure;
     }
     const FileId id{st.st_dev, st.st_ino};
-    read_now = false;
-    if (const auto known = numbers_.find(id); known != numbers_.end()) {
-        number = known->second;
-        DirList& list = lists_[number];
-        if (!list.is_root) {
-            list.route = route;
-        }
+    if (const uint32_t known = folders_[w.folder].list;
+        known != no_folder && lists_[known].id == id) {
+        number = known;
         return error_none;
     }
     DirList list;
     list.id = id;
-    list.is_root = id == root_id_;
-    list.route = list.is_root ? std::vector<std::string>{} : route;
-    if (const uint16_t error = read_list(list, fd)) {
+    list.folder = w.folder;
+    list.is_root = w.folder == 0;
+    if (const uint16_t error = read_list(list, w); error != error_none && list.readable) {
         return error;
     }
     number = static_cast<uint32_t>(lists_.size());
     lists_.push_back(std::move(list));
-    numbers_.emplace(id, number);
+    folders_[w.folder].list = number;
     read_now = true;
     return error_none;
 }
 
 // Whether the file of a place is on the host (again): its entry brought up to date, or the
-// place marked deleted.
-bool HostDrive::still_there(DirList& list, int fd, uint32_t position) const {
+// place marked deleted. 0, 2, or 3 when the walk to it went past the limit of links.
+uint16_t HostDrive::still_there(DirList& list, const Walk& at, uint32_t position) {
     DirEntry e;
-    if (!show(fd, list.host_names[position], e)) {
+    const uint16_t error = show(at, list.host_names[position], e);
+    if (error == error_file_not_found) {
         list.slots[position].deleted = true;
-        return false;
+    }
+    if (error != error_none) {
+        return error;
     }
     update(list.slots[position], std::move(e));
-    return true;
+    return error_none;
 }
 
-// The place of the entry whose host name is `host_name` (the host is asked directly); the
-// folder is read afresh when the list does not hold it yet.
-uint16_t HostDrive::place_of(DirList& list, int fd, std::string_view host_name,
-                             uint32_t& position) {
-    DirEntry e;
-    if (!show(fd, host_name, e)) {
+// A host name found in a folder that may not be read, given a place of its own: only one that
+// is its own DOS name, which no other place has taken.
+uint16_t HostDrive::name_alone(DirList& list, std::string_view host_name, DirEntry e,
+                               uint32_t& position) {
+    const std::optional<std::string> fit = fit_83(host_name);
+    if (!fit || list.names.taken.count(*fit) != 0) {
         return error_file_not_found;
     }
-    auto at = list.by_host_name.find(std::string(host_name));
-    if (at == list.by_host_name.end()) {
-        if (const uint16_t error = read_list(list, fd)) {
+    const std::string host(host_name);
+    e.name = add_dos_names(list.names, std::span<const std::string>(&host, 1)).front();
+    position = static_cast<uint32_t>(list.slots.size());
+    list.by_host_name.emplace(host, position);
+    list.by_dos_name.emplace(e.name, position);
+    list.slots.push_back(DirSlot{std::move(e), false});
+    list.host_names.push_back(host);
+    return error_none;
+}
+
+// The place of the entry whose host name is `host_name` (the host is asked directly, one look
+// on the folder's descriptor); the folder is read afresh when the list does not hold it yet,
+// and where it cannot be read the name may take a place alone.
+uint16_t HostDrive::place_of(DirList& list, const Walk& at, std::string_view host_name,
+                             uint32_t& position) {
+    DirEntry e;
+    if (const uint16_t error = show(at, host_name, e)) {
+        return error;
+    }
+    auto named = list.by_host_name.find(std::string(host_name));
+    if (named == list.by_host_name.end()) {
+        const uint16_t error = read_list(list, at);
+        if (!list.readable) {
+            return name_alone(list, host_name, std::move(e), position);
+        }
+        if (error != error_none) {
             return error;
         }
-        at = list.by_host_name.find(std::string(host_name));
-        if (at == list.by_host_name.end()) {
+        named = list.by_host_name.find(std::string(host_name));
+        if (named == list.by_host_name.end()) {
             return error_file_not_found;
         }
     }
-    update(list.slots[at->second], std::move(e));
-    position = at->second;
+    update(list.slots[named->second], std::move(e));
+    position = named->second;
     return error_none;
 }
 
@@ -377,8 +562,9 @@ uint16_t HostDrive::place_of(DirList& list, int fd, std::string_view host_name,
 // given it, which stays that entry's for the drive's life even when a host file spelt the same
 // appears later (so a name a search handed out leads back to its entry, or to none once that
 // went); else the exact host name; else the DOS name typed in any case. A name the list does
-// not hold has the folder read afresh once.
-uint16_t HostDrive::lookup(DirList& list, int fd, std::string_view name, uint32_t& position) {
+// not hold has the folder read afresh once (where it may be read).
+uint16_t HostDrive::lookup(DirList& list, const Walk& at, std::string_view name,
+                           uint32_t& position) {
     if (name == "." || name == "..") {
         if (list.is_root) {
             return error_file_not_found;
@@ -388,7 +574,7 @@ uint16_t HostDrive::lookup(DirList& list, int fd, std::string_view name, uint32_
     }
     auto named = list.by_dos_name.find(std::string(name));
     if (named == list.by_dos_name.end()) {
-        const uint16_t error = place_of(list, fd, name, position);
+        const uint16_t error = place_of(list, at, name, position);
         if (error != error_file_not_found) {
             return error;
         }
@@ -397,8 +583,8 @@ uint16_t HostDrive::lookup(DirList& list, int fd, std::string_view name, uint32_
         const std::string key = dos_name_key(name);
         named = list.by_dos_name.find(key);
         if (named == list.by_dos_name.end()) {
-            if (const uint16_t read_error = read_list(list, fd)) {
-                return read_error;
+            if (const uint16_t read_error = read_list(list, at); read_error != error_none) {
+                return list.readable ? read_error : error_file_not_found;
             }
             named = list.by_dos_name.find(key);
             if (named == list.by_dos_name.end()) {
@@ -406,54 +592,18 @@ uint16_t HostDrive::lookup(DirList& list, int fd, std::string_view name, uint32_
             }
         }
     }
-    if (!still_there(list, fd, named->second)) {
-        return error_file_not_found;
+    if (const uint16_t error = still_there(list, at, named->second)) {
+        return error;
     }
     position = named->second;
     return error_none;
 }
 
-// The number of the list of the folder open on fd, when the drive has listed it.
-bool HostDrive::listed(int fd, uint32_t& number) const {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        return false;
-    }
-    const auto known = numbers_.find(FileId{st.st_dev, st.st_ino});
-    if (known == numbers_.end()) {
-        return false;
-    }
-    number = known->second;
-    return true;
-}
-
-// Goes from the folder on fd into its folder `host_name`, a link only when the folder it leads
-// to lies inside the root (checked once open). False, fd unchanged, when there is none.
-bool HostDrive::descend(HostFd& fd, std::vector<std::string>& route,
-                        const std::string& host_name) const {
-    struct stat st {};
-    if (!plain_host_name(host_name) ||
-        fstatat(fd.get(), host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))) {
-        return false;
-    }
-    const bool link = S_ISLNK(st.st_mode);
-    HostFd next(
-        openat(fd.get(), host_name.c_str(), link ? host_dir_flags : host_dir_flags | O_NOFOLLOW));
-    if (!next.valid() || (link && !dir_inside_root(next.get()))) {
-        return false;
-    }
-    fd = std::move(next);
-    route.push_back(host_name);
-    return true;
-}
-
 // Opens directory `dir`, each part as lookup takes a name, or simply by its host name in a
-// folder not listed yet. route: the host names taken.
-uint16_t HostDrive::open_dir(PathParts dir, HostFd& fd, std::vector<std::string>& route) {
-    route.clear();
-    fd = HostFd(openat(root_fd_.get(), ".", host_dir_flags));
-    if (!fd.valid()) {
+// folder not listed yet; every folder on the way lies inside the root.
+uint16_t HostDrive::open_dir(PathParts dir, Walk& w) {
+    w = at_root();
+    if (!w.fd.valid()) {
         return error_from_errno(errno, error_path_not_found);
     }
     for (const std::string& part : dir) {
@@ -461,20 +611,22 @@ uint16_t HostDrive::open_dir(PathParts dir, HostFd& fd, std::vector<std::string>
             return error_path_not_found; // the machine applies these; here they would escape
         }
         // A folder the drive has not listed has shown no names yet: the host's is the name.
-        uint32_t number = 0;
-        const bool known = listed(fd.get(), number);
-        if (!known && descend(fd, route, part)) {
+        uint32_t number = folders_[w.folder].list;
+        if (number == no_folder && enter(w, part, true)) {
             continue;
         }
+        if (w.links > max_link_hops) {
+            return error_path_not_found;
+        }
         bool read_now = false;
-        if (!known) {
-            if (const uint16_t error = list_of(fd.get(), route, number, read_now)) {
+        if (number == no_folder) {
+            if (const uint16_t error = list_of(w, number, read_now)) {
                 return error;
             }
         }
         DirList& list = lists_[number];
         uint32_t position = 0;
-        const uint16_t error = lookup(list, fd.get(), part, position);
+        const uint16_t error = lookup(list, w, part, position);
         if (error == error_file_not_found ||
             (error == error_none && (list.slots[position].entry.attr & attr_directory) == 0)) {
             return error_path_not_found;
@@ -482,7 +634,7 @@ uint16_t HostDrive::open_dir(PathParts dir, HostFd& fd, std::vector<std::string>
         if (error != error_none) {
             return error;
         }
-        if (!descend(fd, route, list.host_names[position])) {
+        if (!enter(w, list.host_names[position], true)) {
             return error_path_not_found;
         }
     }
@@ -490,36 +642,44 @@ uint16_t HostDrive::open_dir(PathParts dir, HostFd& fd, std::vector<std::string>
 }
 
 // Opens directory `dir` and gives its list's number; the folder stays open for what follows.
-uint16_t HostDrive::reach(PathParts dir, HostFd& fd, uint32_t& number) {
-    std::vector<std::string> route;
-    if (const uint16_t error = open_dir(dir, fd, route)) {
+uint16_t HostDrive::reach(PathParts dir, Walk& w, uint32_t& number) {
+    if (const uint16_t error = open_dir(dir, w)) {
         return error;
     }
     bool read_now = false;
-    return list_of(fd.get(), route, number, read_now);
+    return list_of(w, number, read_now);
 }
 
-void HostDrive::keep_open(uint32_t number, HostFd fd) {
+void HostDrive::keep_open(uint32_t number, Walk w) {
     open_number_ = number;
-    open_fd_ = std::move(fd);
+    open_walk_ = std::move(w);
 }
 
-// The folder of list `number`, open: the one kept open, or reached again by its route.
-int HostDrive::reopen(uint32_t number) {
-    if (open_fd_.valid() && open_number_ == number) {
-        return open_fd_.get();
+// The folder of list `number`, open: the one kept open, or reached again from the root by its
+// host names, no link followed, and checked to be that folder still.
+const HostDrive::Walk* HostDrive::reopen(uint32_t number) {
+    if (open_walk_.fd.valid() && open_number_ == number) {
+        return &open_walk_;
     }
     const DirList& list = lists_[number];
-    const std::vector<std::string> way = list.route;
-    HostFd fd;
     std::vector<std::string> route;
-    struct stat st {};
-    if (open_dir(way, fd, route) != error_none || fstat(fd.get(), &st) != 0 ||
-        FileId{st.st_dev, st.st_ino} != list.id) {
-        return -1;
+    if (!route_of(list.folder, route)) {
+        return nullptr;
     }
-    keep_open(number, std::move(fd));
-    return open_fd_.get();
+    Walk w = at_root();
+    for (const std::string& name : route) {
+        if (!w.fd.valid()) {
+            return nullptr;
+        }
+        w.fd = HostFd(openat(w.fd.get(), name.c_str(), host_dir_flags | O_NOFOLLOW));
+    }
+    struct stat st {};
+    if (!w.fd.valid() || fstat(w.fd.get(), &st) != 0 || FileId{st.st_dev, st.st_ino} != list.id) {
+        return nullptr;
+    }
+    w.folder = list.folder;
+    keep_open(number, std::move(w));
+    return &open_walk_;
 }
 
 std::string HostDrive::host_path_of(const std::vector<std::string>& route) const {
@@ -534,41 +694,47 @@ std::string HostDrive::host_path_of(const std::vector<std::string>& route) const
 }
 
 uint16_t HostDrive::list_dir(PathParts dir, uint32_t& number) {
-    HostFd fd;
-    std::vector<std::string> route;
-    if (const uint16_t error = open_dir(dir, fd, route)) {
+    Walk w;
+    if (const uint16_t error = open_dir(dir, w)) {
         return error;
     }
     bool read_now = false;
-    if (const uint16_t error = list_of(fd.get(), route, number, read_now)) {
+    if (const uint16_t error = list_of(w, number, read_now)) {
         return error;
     }
     if (!read_now) {
-        if (const uint16_t error = read_list(lists_[number], fd.get())) {
+        if (const uint16_t error = read_list(lists_[number], w)) {
             return error;
         }
+    } else if (!lists_[number].readable) {
+        return error_access_denied;
     }
-    keep_open(number, std::move(fd));
+    keep_open(number, std::move(w));
     return error_none;
 }
 
+uint16_t HostDrive::check_dir(PathParts dir) {
+    Walk w;
+    return open_dir(dir, w);
+}
+
 // Opens directory `dir` and finds the place that `name` names there; the folder stays open
-// on fd.
-uint16_t HostDrive::find_place(PathParts dir, std::string_view name, HostFd& fd, uint32_t& number,
+// in w.
+uint16_t HostDrive::find_place(PathParts dir, std::string_view name, Walk& w, uint32_t& number,
                                uint32_t& position) {
-    if (const uint16_t error = reach(dir, fd, number)) {
+    if (const uint16_t error = reach(dir, w, number)) {
         return error;
     }
-    return lookup(lists_[number], fd.get(), name, position);
+    return lookup(lists_[number], w, name, position);
 }
 
 uint16_t HostDrive::locate(PathParts dir, std::string_view name, uint32_t& number,
                            uint32_t& position) {
-    HostFd fd;
-    if (const uint16_t error = find_place(dir, name, fd, number, position)) {
+    Walk w;
+    if (const uint16_t error = find_place(dir, name, w, number, position)) {
         return error;
     }
-    keep_open(number, std::move(fd));
+    keep_open(number, std::move(w));
     return error_none;
 }
 
@@ -591,30 +757,30 @@ uint16_t HostDrive::refresh_entry(uint32_t number, uint32_t position) {
     if (!list.is_root && position < 2) {
         return error_none;
     }
-    const int fd = reopen(number);
-    if (fd < 0) {
+    const Walk* at = reopen(number);
+    if (at == nullptr) {
         slot.deleted = true;
         return error_file_not_found;
     }
-    return still_there(list, fd, position) ? error_none : error_file_not_found;
+    return still_there(list, *at, position) == error_none ? error_none : error_file_not_found;
 }
 
 uint16_t HostDrive::remove_file(PathParts path) {
     if (path.empty()) {
         return error_access_denied;
     }
-    HostFd fd;
+    Walk w;
     uint32_t number = 0;
     uint32_t position = 0;
     if (const uint16_t error =
-            find_place(path.first(path.size() - 1), path.back(), fd, number, position)) {
+            find_place(path.first(path.size() - 1), path.back(), w, number, position)) {
         return error;
     }
     DirList& list = lists_[number];
     if ((list.slots[position].entry.attr & (attr_directory | attr_read_only)) != 0) {
         return error_access_denied;
     }
-    if (unlinkat(fd.get(), list.host_names[position].c_str(), 0) != 0) {
+    if (unlinkat(w.fd.get(), list.host_names[position].c_str(), 0) != 0) {
         return error_from_errno(errno, error_file_not_found);
     }
     list.slots[position].deleted = true;
@@ -638,35 +804,72 @@ uint16_t HostDrive::disk_space(DiskSpace& space) {
     return error_none;
 }
 
-uint16_t HostDrive::host_file(PathParts path, std::string& host_path) {
+// The file is opened where the lookup found it: the chain of a link is followed once, by
+// descriptor, and the file opened for reading is checked to be the one it ended at.
+uint16_t HostDrive::open_file(PathParts path, HostFd& file, std::string& host_name) {
     if (path.empty()) {
         return error_file_not_found;
     }
-    HostFd fd;
+    Walk w;
     uint32_t number = 0;
     uint32_t position = 0;
     if (const uint16_t error =
-            find_place(path.first(path.size() - 1), path.back(), fd, number, position)) {
+            find_place(path.first(path.size() - 1), path.back(), w, number, position)) {
         return error;
     }
-    DirList& list = lists_[number];
+    const DirList& list = lists_[number];
     if ((list.slots[position].entry.attr & attr_directory) != 0) {
         return error_file_not_found;
     }
-    std::vector<std::string> route = list.route;
-    route.push_back(list.host_names[position]);
-    host_path = host_path_of(route);
+    Walk where;
+    Reached r;
+    if (const uint16_t error = reach_entry(w, list.host_names[position], where, r)) {
+        return error;
+    }
+    if (!S_ISREG(r.st.st_mode)) {
+        return error_file_not_found;
+    }
+    const Walk& in = where.fd.valid() ? where : w;
+    HostFd fd(openat(in.fd.get(), r.name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno == EACCES || errno == EPERM ? error_access_denied : error_file_not_found;
+    }
+    struct stat st {};
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != r.st.st_dev ||
+        st.st_ino != r.st.st_ino || flags < 0 ||
+        fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return error_file_not_found; // swapped meanwhile: not the file that was looked up
+    }
+    file = std::move(fd);
+    host_name = list.host_names[position];
+    keep_open(number, std::move(w));
+    return error_none;
+}
+
+uint16_t HostDrive::host_name_of(PathParts path, std::string& host_name) {
+    if (path.empty()) {
+        return error_file_not_found;
+    }
+    Walk w;
+    uint32_t number = 0;
+    uint32_t position = 0;
+    if (const uint16_t error =
+            find_place(path.first(path.size() - 1), path.back(), w, number, position)) {
+        return error;
+    }
+    host_name = lists_[number].host_names[position];
     return error_none;
 }
 
 uint16_t HostDrive::folder_id(PathParts dir, dev_t& dev, ino_t& ino) {
-    HostFd fd;
-    std::vector<std::string> route;
+    Walk w;
     struct stat st {};
-    if (const uint16_t error = open_dir(dir, fd, route)) {
+    if (const uint16_t error = open_dir(dir, w)) {
         return error;
     }
-    if (fstat(fd.get(), &st) != 0) {
+    if (fstat(w.fd.get(), &st) != 0) {
         return error_general_failure;
     }
     dev = st.st_dev;
@@ -675,10 +878,13 @@ uint16_t HostDrive::folder_id(PathParts dir, dev_t& dev, ino_t& ino) {
 }
 
 uint16_t HostDrive::host_dir(PathParts dir, std::string& host_path) {
-    HostFd fd;
-    std::vector<std::string> route;
-    if (const uint16_t error = open_dir(dir, fd, route)) {
+    Walk w;
+    if (const uint16_t error = open_dir(dir, w)) {
         return error;
+    }
+    std::vector<std::string> route;
+    if (!route_of(w.folder, route)) {
+        return error_path_not_found;
     }
     host_path = host_path_of(route);
     return error_none;
@@ -687,24 +893,23 @@ uint16_t HostDrive::host_dir(PathParts dir, std::string& host_path) {
 uint16_t HostDrive::dos_names_of(PathParts dir, PathParts host_names,
                                  std::vector<std::string>& dos_names) {
     dos_names.clear();
-    HostFd fd;
-    std::vector<std::string> route;
-    if (const uint16_t error = open_dir(dir, fd, route)) {
+    Walk w;
+    if (const uint16_t error = open_dir(dir, w)) {
         return error;
     }
     for (size_t i = 0; i < host_names.size(); ++i) {
         uint32_t number = 0;
         uint32_t position = 0;
         bool read_now = false;
-        if (const uint16_t error = list_of(fd.get(), route, number, read_now)) {
+        if (const uint16_t error = list_of(w, number, read_now)) {
             return error;
         }
         DirList& list = lists_[number];
-        if (const uint16_t error = place_of(list, fd.get(), host_names[i], position)) {
-            return error;
+        if (const uint16_t error = place_of(list, w, host_names[i], position)) {
+            return error == error_path_not_found ? error_file_not_found : error;
         }
         dos_names.push_back(list.slots[position].entry.name);
-        if (i + 1 < host_names.size() && !descend(fd, route, host_names[i])) {
+        if (i + 1 < host_names.size() && !enter(w, host_names[i], true)) {
             return error_file_not_found;
         }
     }

@@ -45,11 +45,14 @@ class HostFd {
 
 // How a folder is opened to be walked through (no read permission needed, links followed).
 constexpr int host_dir_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-// Links followed one after another before a path is given up, as the host's own limit.
+// How an entry is opened to be looked at: whatever it is, without following a link or opening
+// a device, so that every fact of it comes from this one descriptor.
+constexpr int host_entry_flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+// Links followed in one path before it is given up, as the host's own limit.
 constexpr int max_link_hops = 40;
 
 // What the symbolic link `name` in the folder on dir_fd holds; "" when it holds nothing or
-// cannot be read.
+// cannot be read. With an empty name, the link open on dir_fd itself (host_entry_flags).
 inline std::string read_link(int dir_fd, const std::string& name) {
     std::string target(PATH_MAX, '\0');
     const ssize_t n = readlinkat(dir_fd, name.c_str(), target.data(), target.size());

@@ -151,6 +151,22 @@ bool has_wildcards(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
 }
 
+std::optional<std::string> device_name(std::string_view name) {
+    const std::optional<FcbName> fcb = has_wildcards(name) ? std::nullopt : to_fcb(name);
+    if (!fcb) {
+        return std::nullopt;
+    }
+    std::string_view base(fcb->data(), 8);
+    base = base.substr(0, base.find_last_not_of(' ') + 1);
+    for (const std::string_view device : {"NUL", "CON", "PRN", "AUX", "CLOCK$", "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
+        if (base == device) {
+            return std::string(device);
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<FcbName> to_fcb(std::string_view name) {
     FcbName fcb;
     fcb.fill(' ');

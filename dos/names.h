@@ -56,6 +56,10 @@ std::vector<std::string> add_dos_names(DosNameTable& table,
                                        std::span<const std::string> host_names);
 
 bool has_wildcards(std::string_view name);
+// The character device a last part names, as DOS finds it in every directory: "NUL", "CON",
+// "PRN", "AUX", "CLOCK$", "COM1" … "COM4" or "LPT1" … "LPT3", in any case and with any
+// extension ("nul.txt" is NUL); nullopt for every other name and for one with wildcards.
+std::optional<std::string> device_name(std::string_view name);
 // The 11-character form of a name or pattern ("." and ".." included); nullopt when it cannot
 // be a DOS name: empty, more than one dot, no name before the dot, or a character DOS does not
 // allow (other than * and ?).

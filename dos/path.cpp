@@ -38,21 +38,50 @@ std::optional<DosPath> parse_dos_path(std::string_view text) {
     return path;
 }
 
-std::vector<std::string> apply_parts(std::vector<std::string> base,
-                                     const std::vector<std::string>& parts) {
+std::optional<std::vector<std::string>> apply_parts(std::vector<std::string> base,
+                                                    const std::vector<std::string>& parts) {
     for (const std::string& part : parts) {
         if (part == ".") {
             continue;
         }
         if (part == "..") {
-            if (!base.empty()) {
-                base.pop_back();
+            if (base.empty()) {
+                return std::nullopt;
             }
+            base.pop_back();
             continue;
         }
         base.push_back(part);
     }
     return base;
+}
+
+std::optional<PathTarget> path_target(std::vector<std::string> base, const DosPath& path) {
+    if (path.absolute) {
+        base.clear();
+    }
+    const bool named = !path.trailing_separator && !path.parts.empty();
+    PathTarget target;
+    if (named && path.parts.back() == "..") {
+        const std::vector<std::string> above(path.parts.begin(), path.parts.end() - 1);
+        std::optional<std::vector<std::string>> dir = apply_parts(std::move(base), above);
+        if (!dir || dir->empty()) {
+            return std::nullopt;
+        }
+        target.dir = std::move(*dir);
+        target.name = "..";
+        return target;
+    }
+    std::optional<std::vector<std::string>> dir = apply_parts(std::move(base), path.parts);
+    if (!dir) {
+        return std::nullopt;
+    }
+    target.dir = std::move(*dir);
+    if (named && !target.dir.empty()) {
+        target.name = std::move(target.dir.back());
+        target.dir.pop_back();
+    }
+    return target;
 }
 
 } // namespace dos

@@ -1,6 +1,9 @@
 // Delivering spooled files to a host folder or a print command.
 #include "dos/print_out.h"
 
+#include "dos/host_fd.h"
+#include "dos/print_folder.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +67,11 @@ PrintSettings print_settings_from_environment() {
 
 namespace {
 
-bool run_print_command(const std::vector<std::string>& command, const std::string& host_path) {
+// Runs the command on the copy `name` in the job folder on `job`, which the command gets as
+// its descriptor 3; its output goes to standard error, its input is /dev/null.
+bool run_print_command(const std::vector<std::string>& command, int job, const std::string& name) {
     std::vector<std::string> words = command;
-    words.push_back(host_path);
+    words.push_back("/dev/fd/3/" + name);
     std::vector<char*> argv;
     for (auto& w : words)
         argv.push_back(w.data());
@@ -83,6 +88,8 @@ bool run_print_command(const std::vector<std::string>& command, const std::strin
             close(null_in);
         }
         dup2(2, 1);
+        if (job == 3 ? fcntl(3, F_SETFD, 0) != 0 : dup2(job, 3) != 3)
+            _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -93,42 +100,30 @@ bool run_print_command(const std::vector<std::string>& command, const std::strin
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool copy_to_folder(const std::string& folder, const std::string& host_path,
-                    const std::string& dos_name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_regular_file(host_path, ec))
+bool print_with_command(const std::vector<std::string>& command, int folder, int file,
+                        const std::string& host_name) {
+    std::string job_name;
+    const HostFd job = make_job_folder(folder, job_name);
+    if (!job.valid())
         return false;
-    // The copy is made under a scratch name and only a whole one is given a job's name, so a
-    // copy that fails part way leaves no job behind.
-    fs::path scratch =
-        fs::path(folder) / (".printing-" + std::to_string(getpid()) + "-" + dos_name);
-    if (!fs::copy_file(host_path, scratch, fs::copy_options::overwrite_existing, ec) || ec) {
-        fs::remove(scratch, ec);
-        return false;
+    bool printed = false;
+    if (copy_as(job.get(), file, host_name)) {
+        printed = run_print_command(command, job.get(), host_name);
+        unlinkat(job.get(), host_name.c_str(), 0);
     }
-    // A new name per job, so that printing a file twice keeps both copies.
-    for (int job = 1; job <= 9999; ++job) {
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "%04d-", job);
-        fs::path target = fs::path(folder) / (prefix + dos_name);
-        if (renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    fs::remove(scratch, ec);
-    return false;
+    unlinkat(folder, job_name.c_str(), AT_REMOVEDIR);
+    return printed;
 }
 
 } // namespace
 
-bool print_host_file(const PrintSettings& settings, const std::string& host_path,
-                     const std::string& dos_name) {
+bool print_file(const PrintSettings& settings, int folder, int file, const std::string& host_name,
+                const std::string& dos_name) {
+    if (folder < 0 || file < 0)
+        return false;
     if (!settings.command.empty())
-        return run_print_command(settings.command, host_path);
-    return copy_to_folder(settings.folder, host_path, dos_name);
+        return print_with_command(settings.command, folder, file, host_name);
+    return copy_into_folder(folder, file, dos_name);
 }
 
 } // namespace dos

@@ -9,9 +9,11 @@
 #include "dos/interrupts.h"
 #include "dos/memory.h"
 #include "dos/names.h"
+#include "dos/print_folder.h"
 #include "dos/spool_layout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -46,6 +48,26 @@ uint16_t dos_dir_text(Drive& d, uint8_t drive, const std::vector<std::string>& d
     return error_none;
 }
 
+// The print folder, opened at the first submit and kept; a folder that is refused is said so
+// and tried again at the next submit.
+bool folder_ready(PrintSpooler& s) {
+    if (s.folder.valid()) {
+        return true;
+    }
+    std::string why;
+    s.folder = open_print_folder(s.settings.folder, why);
+    if (!s.folder.valid()) {
+        const std::string message = "print spooler: the print folder " + s.settings.folder +
+                                    " is refused: " + why + "; the file is not queued";
+        if (s.say) {
+            s.say(message);
+        } else {
+            std::fprintf(stderr, "%s\n", message.c_str());
+        }
+    }
+    return s.folder.valid();
+}
+
 uint16_t submit(Machine& m, PrintSpooler& s, FarPtr packet) {
     const FarPtr name_at = read_far(m, far_add(packet, spool::packet_fname));
     const std::optional<std::string> text = read_string(m, name_at, max_path_bytes);
@@ -54,7 +76,7 @@ uint16_t submit(Machine& m, PrintSpooler& s, FarPtr packet) {
     if (error != error_none) {
         return error;
     }
-    if (path.name.empty() || has_wildcards(path.name)) {
+    if (path.name.empty() || has_wildcards(path.name) || device_name(path.name)) {
         return error_file_not_found;
     }
     if (s.jobs.size() >= spool::queue_files) {
@@ -75,7 +97,7 @@ uint16_t submit(Machine& m, PrintSpooler& s, FarPtr packet) {
         }
         std::vector<std::string> parts = path.dir;
         parts.push_back(path.name);
-        if (const uint16_t e = d.host_file(parts, job.host_path)) {
+        if (const uint16_t e = d.open_file(parts, job.file, job.host_name)) {
             return e;
         }
         job.dos_name = dir_text + entry.name;
@@ -88,7 +110,10 @@ uint16_t submit(Machine& m, PrintSpooler& s, FarPtr packet) {
     if (job.dos_name.size() + 1 > spool::slot_bytes) {
         return error_path_not_found;
     }
-    s.jobs.push_back(job);
+    if (!folder_ready(s)) {
+        return error_access_denied;
+    }
+    s.jobs.push_back(std::move(job));
     write_queue(m, s);
     return error_none;
 }
@@ -161,12 +186,16 @@ void multiplex(Machine& m, PrintSpooler& s, Regs& r) {
     }
 }
 
+bool print_job(const PrintSpooler& s, const SpoolJob& job) {
+    return print_file(s.settings, s.folder.get(), job.file.get(), job.host_name, job.file_name);
+}
+
 std::weak_ptr<PrintSpooler> booted_spooler;
 
 void print_booted_queue() {
     if (const std::shared_ptr<PrintSpooler> s = booted_spooler.lock()) {
         for (const SpoolJob& job : s->jobs) {
-            print_host_file(s->settings, job.host_path, job.file_name);
+            print_job(*s, job);
         }
         s->jobs.clear();
     }
@@ -176,7 +205,7 @@ void print_booted_queue() {
 
 PrintSpooler::~PrintSpooler() {
     for (const SpoolJob& job : jobs) {
-        print_host_file(settings, job.host_path, job.file_name);
+        print_job(*this, job);
     }
 }
 
@@ -184,10 +213,10 @@ bool print_next(Machine& m, PrintSpooler& s) {
     if (s.held || s.jobs.empty()) {
         return false;
     }
-    const SpoolJob job = s.jobs.front();
+    const SpoolJob job = std::move(s.jobs.front());
     s.jobs.erase(s.jobs.begin());
     write_queue(m, s);
-    if (!print_host_file(s.settings, job.host_path, job.file_name)) {
+    if (!print_job(s, job)) {
         ++s.errors;
     }
     return true;

@@ -1,8 +1,9 @@
 // The DOS print spooler as a resident service of the machine: INT 2Fh with AH = 01h.
 //   AL = 00h  installed state: AL = FFh
 //   AL = 01h  submit: DS:DX points at a submit packet (dos/spool_layout.h) naming a file that
-//             must exist; errors 2 / 3 for a missing file or folder, 8 when the queue is full,
-//             3 too for a full name that does not fit a 64-byte slot
+//             must exist; errors 2 / 3 for a missing file or folder (2 too for a device's
+//             name), 5 when it may not be read or the print folder is refused, 8 when the
+//             queue is full, 3 too for a full name that does not fit a 64-byte slot
 //   AL = 02h  remove: DS:DX names the files to take off the queue, wildcards allowed in the
 //             last part; error 2 when none is queued
 //   AL = 03h  cancel every file
@@ -16,13 +17,22 @@
 // cannot be printed counts as an error. Files still queued when the machine goes away (for the
 // process's machine: when the program ends) are printed then. Where printing goes is the
 // spooler's settings' (dos/print_out.h).
+//
+// A job prints the file that was submitted: the drive opens it when it is queued
+// (Drive::open_file) and the job keeps that descriptor until it is printed, so a name swapped
+// for a link or another file meanwhile changes nothing. The print folder is opened at the
+// first submit, once, and only when it is private (dos/print_folder.h); a folder that is not
+// is refused: the spooler says so on standard error, the file is not queued and nothing is
+// written.
 #pragma once
 
 #include "dos/farptr.h"
+#include "dos/host_fd.h"
 #include "dos/machine.h"
 #include "dos/print_out.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,17 +42,21 @@ namespace dos {
 struct SpoolJob {
     std::string dos_name;  // full DOS name, as the queue shows it
     std::string file_name; // its last part
-    std::string host_path; // the host file printed
+    std::string host_name; // the host file's name in its folder
+    HostFd file;           // the host file, open for reading since it was queued
 };
 
 struct PrintSpooler {
     PrintSettings settings;
+    HostFd folder; // the print folder, once a submit opened it
     std::vector<SpoolJob> jobs;
     uint16_t errors = 0;
     bool held = false;
     FarPtr queue{}; // spool::queue_bytes of machine memory
     FarPtr previous_multiplex{};
     FarPtr previous_idle{};
+    // Where the spooler's messages go (a refused folder); standard error unless a test says.
+    std::function<void(const std::string&)> say;
 
     PrintSpooler() = default;
     PrintSpooler(const PrintSpooler&) = delete;

@@ -3,10 +3,11 @@
 // Input: lines; the first is made the current directory when it names one, each further line
 // is a path that is resolved and searched with every entry kind admitted.
 // Holds: the parts of a parsed path are the text's separator-free runs; "." and ".." never
-// remain in a resolved directory; no path leaves its drive's folder: every directory reached
-// lies inside the mounted folder and every name found is one of what lies inside it, never
-// something outside reached through ".." or symbolic links; every name found leads back to an
-// entry of the same name.
+// remain in a resolved directory, and ".." above the root refuses a path; no path leaves its
+// drive's folder: every directory reached lies inside the mounted folder and every name found is
+// one of what lies inside it, never something outside reached through ".." or symbolic links;
+// a device's name finds that device alone; every name found leads back to an entry of the same
+// name.
 //
 // The drives: D: is a folder holding files, folders and links that point inside it, outside
 // it, at it, at themselves and nowhere; E: is its subfolder SUB, so D:'s own entries are
@@ -225,7 +226,21 @@ void check_search(Fixture& f, std::string text) {
         const std::optional<std::string> entry =
             dos::read_string(f.m, dos::far_add(f.dta, fr::name), fr::name_bytes);
         FUZZ_CHECK(entry.has_value());
-        FUZZ_CHECK(names_on(path.drive).count(*entry) == 1);
+        if (const std::optional<std::string> device = dos::device_name(path.name)) {
+            // A device's name finds the device alone, and nothing inside or outside the folder.
+            FUZZ_CHECK(*entry == *device && found == 0);
+            FUZZ_CHECK(dos::read8(f.m, dos::far_add(f.dta, fr::attr)) == dos::attr_device);
+        } else {
+            FUZZ_CHECK(names_on(path.drive).count(*entry) == 1);
+        }
+        if (dos::read8(f.m, dos::far_add(f.dta, fr::attr)) == dos::attr_device) {
+            FUZZ_CHECK(dos::device_name(path.name).has_value());
+            r = dos::Regs{};
+            r.ax = 0x4F00;
+            dos::interrupt(f.m, 0x21, r);
+            FUZZ_CHECK(r.carry() && r.ax == dos::error_no_more_files);
+            break;
+        }
         if (*entry != "." && *entry != "..") {
             dos::DirEntry again;
             FUZZ_CHECK(dos::drive_at(f.m, path.drive)->find_entry(path.dir, *entry, again) ==
@@ -259,13 +274,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : lines) {
         check_parse(line);
         std::vector<std::string> base = dos::parse_dos_path(line).value_or(dos::DosPath{}).parts;
-        FUZZ_CHECK(!has_dots(dos::apply_parts({}, base)));
+        // ".." above the root refuses the path; otherwise no dot part remains.
+        size_t depth = 0;
+        bool above = false;
+        for (const std::string& part : base) {
+            if (part == "..") {
+                above = above || depth == 0;
+                depth = depth == 0 ? 0 : depth - 1;
+            } else if (part != ".") {
+                ++depth;
+            }
+        }
+        const std::optional<std::vector<std::string>> applied = dos::apply_parts({}, base);
+        FUZZ_CHECK(applied.has_value() == !above);
+        FUZZ_CHECK(!applied || (!has_dots(*applied) && applied->size() == depth));
     }
     dos::ResolvedPath cwd;
     if (reach(f.m, lines.front(), cwd)) {
         std::vector<std::string> dir = cwd.dir;
         if (!cwd.name.empty()) {
-            dir = dos::apply_parts(dir, {cwd.name});
+            dir = dos::apply_parts(dir, {cwd.name}).value_or(cwd.dir);
         }
         std::string host;
         if (host_drive(f.m, cwd.drive).host_dir(dir, host) == dos::error_none) {

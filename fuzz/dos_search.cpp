@@ -9,7 +9,8 @@
 // only entries that match it and exist, and whenever it reports its end has handed out every
 // entry that matched at its find first and was never deleted since; deleting a found name
 // deletes that host file and nothing else; a record whose search state changed within two
-// neighbouring bytes, or one from before the drive was mounted again, ends with error 18.
+// neighbouring bytes, or one from before the drive was mounted again, ends with error 18; a
+// character device's name finds that device alone.
 #include "fuzz/fuzz_support.h"
 
 #include "dos/dos_services.h"
@@ -98,11 +99,10 @@ std::string host_name_behind(Run& run, const std::string& dos_name) {
     auto& drive = static_cast<dos::HostDrive&>(*dos::drive_at(run.m, 3));
     const std::vector<std::string> path{dos_name};
     std::string host;
-    if (drive.host_file(path, host) != dos::error_none &&
-        drive.host_dir(path, host) != dos::error_none) {
+    if (drive.host_name_of(path, host) != dos::error_none) {
         return {};
     }
-    return fs::path(host).filename().string();
+    return host;
 }
 
 // Records the name a host file is shown under and checks that it holds still.
@@ -169,15 +169,27 @@ void handed_out(Run& run, Record& rec, dos::FarPtr dta) {
 void find_first(Run& run, uint32_t k, const std::string& pattern, uint8_t attr) {
     run.m.dta = run.dta[k];
     const dos::Regs r = call(run, 0x4E00, attr, "D:\\" + pattern);
+    const std::optional<std::string> device = dos::device_name(pattern);
     if (r.carry()) {
-        // The record in the DTA is left as it was, and so is its search.
-        FUZZ_CHECK(r.ax == dos::error_no_more_files);
+        // The record in the DTA is left as it was, and so is its search. "D:\." is the root
+        // itself and "D:\.." above it: no path.
+        FUZZ_CHECK(r.ax == (pattern == "." || pattern == ".." ? dos::error_path_not_found
+                                                              : dos::error_no_more_files));
+        FUZZ_CHECK(!device || attr == dos::attr_volume);
         return;
     }
     Record& rec = run.rec[k];
     rec = Record{};
     rec.begun = true;
     rec.attr = attr;
+    if (device) {
+        // A device's name finds the device alone, whatever the folder holds.
+        FUZZ_CHECK(found_name(run, run.dta[k]) == *device);
+        FUZZ_CHECK(dos::read8(run.m, dos::far_add(run.dta[k], fr::attr)) == dos::attr_device);
+        FUZZ_CHECK(dos::read32(run.m, dos::far_add(run.dta[k], fr::size)) == 0);
+        dos::read_bytes(run.m, run.dta[k], rec.state);
+        return;
+    }
     // The pattern the search goes on with: the one given, or a single name's entry's name.
     dos::read_bytes(run.m, run.dta[k], rec.state);
     std::copy_n(rec.state.begin() + fr::state_pattern, rec.pattern.size(), rec.pattern.begin());
@@ -385,7 +397,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A single-name lookup between the steps, into a DTA of its own.
             run.m.dta = run.scratch;
             const dos::Regs r = call(run, 0x4E00, 0x16, "D:\\" + name_of(in));
-            if (!r.carry()) {
+            if (!r.carry() &&
+                dos::read8(run.m, dos::far_add(run.scratch, fr::attr)) != dos::attr_device) {
                 const std::string name = found_name(run, run.scratch);
                 saw(run, host_name_behind(run, name), name);
             }

@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -106,23 +110,108 @@ TEST_F(FindTest, WildcardEnumeratesEveryMatchToItsEnd) {
     EXPECT_EQ(find_next().ax, dos::error_no_more_files);
 }
 
+// The host's time zone, set for one test and put back after it.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const char* tz) {
+        if (const char* was = std::getenv("TZ")) {
+            old_ = was;
+        }
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (old_) {
+            ::setenv("TZ", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+  private:
+    std::optional<std::string> old_;
+};
+
+bool set_mtime(const std::string& path, std::time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    struct stat st {};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &st) == 0 &&
+           st.st_mtime == when;
+}
+
+// Fixed instants and the DOS words for them, worked out by hand: hours << 11 | minutes << 5 |
+// seconds / 2, and (year - 1980) << 9 | month << 5 | day, in the host's local time; before
+// 1980 the first moment of 1980, after 2107 its last even second.
+struct Instant {
+    const char* tz;
+    std::time_t when;
+    uint16_t time;
+    uint16_t date;
+    const char* what;
+};
+const Instant instants[] = {
+    {"UTC0", 315532800, 0x0000, 0x0021, "1980-01-01 00:00:00, the first DOS moment"},
+    {"UTC0", 315532801, 0x0000, 0x0021, "1980-01-01 00:00:01, seconds halved"},
+    {"UTC0", 315532799, 0x0000, 0x0021, "1979-12-31 23:59:59, before DOS"},
+    {"UTC0", 0, 0x0000, 0x0021, "1970-01-01 00:00:00"},
+    {"UTC0", -86400, 0x0000, 0x0021, "1969-12-31"},
+    {"UTC0", 946684798, 0xBF7D, 0x279F, "1999-12-31 23:59:58"},
+    {"UTC0", 951825600, 0x6000, 0x285D, "2000-02-29 12:00:00, a leap day"},
+    {"UTC0", 1700000000, 0xB1AA, 0x576E, "2023-11-14 22:13:20"},
+    {"UTC0", 1700000039, 0xB1BD, 0x576E, "2023-11-14 22:13:59"},
+    {"UTC0", 2147483648, 0x19C4, 0x7433, "2038-01-19 03:14:08, past 32-bit time"},
+    {"UTC0", 4354819198, 0xBF7D, 0xFF9F, "2107-12-31 23:59:58, the last DOS moment"},
+    {"UTC0", 4354819199, 0xBF7D, 0xFF9F, "2107-12-31 23:59:59"},
+    {"UTC0", 4354819200, 0xBF7D, 0xFF9F, "2108-01-01 00:00:00, after DOS"},
+    {"JST-9", 1700000000, 0x39AA, 0x576F, "2023-11-15 07:13:20 in Tokyo"},
+    {"JST-9", 315532800, 0x4800, 0x0021, "1980-01-01 09:00:00 in Tokyo"},
+    {"JST-9", 315500400, 0x0000, 0x0021, "1980-01-01 00:00:00 in Tokyo"},
+    {"JST-9", 315500399, 0x0000, 0x0021, "1979-12-31 23:59:59 in Tokyo"},
+    {"JST-9", 4354786798, 0xBF7D, 0xFF9F, "2107-12-31 23:59:58 in Tokyo"},
+    {"JST-9", 4354819198, 0xBF7D, 0xFF9F, "2108-01-01 08:59:58 in Tokyo"},
+    {"EST5", 315532800, 0x0000, 0x0021, "1979-12-31 19:00:00 in New York"},
+    {"EST5", 315550800, 0x0000, 0x0021, "1980-01-01 00:00:00 in New York"},
+    {"EST5", 315550802, 0x0001, 0x0021, "1980-01-01 00:00:02 in New York"},
+};
+
+TEST(dos_time_date, FixedInstantsInLocalTime) {
+    for (const Instant& i : instants) {
+        const ScopedTimeZone zone(i.tz);
+        uint16_t time = 0xEEEE;
+        uint16_t date = 0xEEEE;
+        dos::dos_time_date(i.when, time, date);
+        EXPECT_EQ(time, i.time) << i.what;
+        EXPECT_EQ(date, i.date) << i.what;
+    }
+}
+
+// The same instants as a file's modification time, through find first's record.
+TEST_F(FindTest, RecordHoldsTheFilesTimeAsDosWords) {
+    make_file("when.txt");
+    for (const Instant& i : instants) {
+        const ScopedTimeZone zone(i.tz);
+        ASSERT_TRUE(set_mtime(tmp.file("when.txt"), i.when)) << i.what;
+        ASSERT_FALSE(find_first("WHEN.TXT", 0).carry()) << i.what;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), i.time) << i.what;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), i.date) << i.what;
+    }
+}
+
 TEST_F(FindTest, RecordHoldsAttributeTimeSizeAndName) {
     make_file("data.bin", 70000);
     ::chmod(tmp.file("data.bin").c_str(), 0444);
-    const std::time_t when = 1700000000; // some moment in November 2023
-    const struct timespec times[2] = {{when, 0}, {when, 0}};
-    ::utimensat(AT_FDCWD, tmp.file("data.bin").c_str(), times, 0);
+    const ScopedTimeZone zone("UTC0");
+    ASSERT_TRUE(set_mtime(tmp.file("data.bin"), 1700000000)); // 2023-11-14 22:13:20
 
     dos::fill_bytes(m, m.dta, fr::size_bytes + 1, 0xEE);
     ASSERT_FALSE(find_first("DATA.BIN", 0).carry());
     EXPECT_EQ(found_attr(), dos::attr_archive | dos::attr_read_only);
     EXPECT_EQ(found_size(), 70000u);
-    uint16_t time = 0;
-    uint16_t date = 0;
-    dos::dos_time_date(when, time, date);
-    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), time);
-    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), date);
-    EXPECT_EQ(date >> 9, 2023 - 1980);
+    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), 0xB1AA);
+    EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), 0x576E);
     EXPECT_EQ(found_name(), "DATA.BIN");
     EXPECT_EQ(dos::read8(m, dos::far_add(m.dta, fr::name + 12)), 0);     // zero-filled
     EXPECT_EQ(dos::read8(m, dos::far_add(m.dta, fr::size_bytes)), 0xEE); // nothing past 43
@@ -445,7 +534,8 @@ TEST_F(FindTest, PathsNeverLeaveTheMountedFolder) {
     ::symlink(tmp.file("top.txt").c_str(), tmp.file("inner/top_link.txt").c_str());
 
     dos::set_current_dir(m, 'D', {"inner"});
-    EXPECT_EQ(all("..\\..\\..\\TOP.TXT", 0), Names{"TOP.TXT"}); // ".." stops at the root
+    EXPECT_EQ(all("..\\TOP.TXT", 0), Names{"TOP.TXT"});
+    EXPECT_EQ(all("..\\..\\..\\TOP.TXT", 0), Names{"error 3"}); // ".." above the root
     EXPECT_EQ(all("*.*", 0), Names{"TOP_LINK.TXT"});            // the link inside the root
     const std::string escape = "../../" + std::filesystem::path(outside.path()).filename().string();
     EXPECT_EQ(all(escape + "/secret.txt", 0), Names{"error 3"});
@@ -453,6 +543,162 @@ TEST_F(FindTest, PathsNeverLeaveTheMountedFolder) {
     EXPECT_EQ(all("s_link.txt", 0), Names{"error 18"});
     EXPECT_EQ(all(outside.file("secret.txt"), 0), Names{"error 3"}); // a host path on D:
     EXPECT_EQ(all("C:" + outside.file("secret.txt"), 0), Names{"SECRET.TXT"});
+}
+
+// "." parts go before the last part is matched: "SUB\\." is a search for SUB in the root.
+TEST_F(FindTest, DotPartsNameTheDirectoryInItsParent) {
+    make_dir("sub/inner");
+    make_file("sub/f.txt", 3);
+    make_file("top.txt", 4);
+    struct Case {
+        Names current;
+        const char* path;
+        uint16_t attr;
+        Names found;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, "SUB\\.", 0x10, {"SUB"}},
+             {{}, "SUB\\.", 0x00, {"error 18"}}, // a directory, and the search wants files
+             {{}, "SUB\\.\\.", 0x10, {"SUB"}},
+             {{}, "SUB\\INNER\\.", 0x10, {"INNER"}},
+             {{}, ".\\SUB\\.\\F.TXT", 0x00, {"F.TXT"}},
+             {{"sub"}, ".", 0x10, {"SUB"}},
+             {{"sub", "inner"}, "..\\.", 0x10, {"SUB"}},
+             {{}, ".", 0x10, {"error 3"}}, // the root has no entry of its own
+             {{}, "\\.\\", 0x10, {"error 3"}},
+             {{}, "SUB\\..", 0x10, {".."}}, // the directory's ".." entry, as DOS lists it
+             {{"sub"}, "..", 0x10, {".."}},
+             {{"sub"}, "..\\TOP.TXT", 0x00, {"TOP.TXT"}},
+             {{}, "SUB\\.\\*.*", 0x10, {".", "..", "F.TXT", "INNER"}},
+         }) {
+        dos::set_current_dir(m, 'D', c.current);
+        EXPECT_EQ(all(c.path, c.attr), c.found) << c.path;
+        if (c.found.size() == 1 && c.found[0] == "SUB") {
+            EXPECT_EQ(found_attr(), dos::attr_directory) << c.path;
+        }
+    }
+}
+
+// Every service that takes a path refuses ".." above the root with 3, as DOS does; none of
+// them stops at the root and goes on there.
+TEST_F(FindTest, DotDotAboveTheRootIsPathNotFound) {
+    make_dir("sub");
+    make_file("top.txt", 4);
+    make_file("sub/x.txt", 1);
+    for (const char* path : {"..", "..\\*.*", "..\\TOP.TXT", "\\..\\TOP.TXT", "SUB\\..\\..",
+                             "SUB\\..\\..\\TOP.TXT", "D:..\\SUB\\X.TXT", "\\..", "..\\."}) {
+        for (const uint16_t attr : {0x00, 0x10, 0x16}) {
+            EXPECT_EQ(all(path, attr), Names{"error 3"}) << path << " " << attr;
+        }
+        EXPECT_EQ(del(path), dos::error_path_not_found) << path;
+    }
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("top.txt")));
+    dos::set_current_dir(m, 'D', {"sub"});
+    EXPECT_EQ(all("..\\..\\*.*", 0), Names{"error 3"});
+    EXPECT_EQ(all("..\\..\\SUB\\X.TXT", 0), Names{"error 3"});
+    EXPECT_EQ(del("..\\..\\TOP.TXT"), dos::error_path_not_found);
+    EXPECT_EQ(all("..\\*.*", 0), Names{"TOP.TXT"});
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("top.txt")));
+}
+
+// A character device's name without wildcards, with any extension, in any existing directory:
+// one match, the device's name, attribute 40h, size 0, whatever the directory holds.
+TEST_F(FindTest, DeviceNamesAreFoundInEveryDirectory) {
+    make_dir("sub");
+    make_file("nul.txt", 5); // a host file of a device's name is hidden by the device
+    make_file("sub/con", 6);
+    m.fixed_clock = dos::LocalClock{2024, 2, 29, 4, 13, 45, 31, 0};
+    struct Case {
+        const char* path;
+        uint16_t attr;
+        const char* device;
+    };
+    for (const Case c :
+         {Case{"NUL", 0x00, "NUL"}, Case{"nul.txt", 0x00, "NUL"}, Case{"NUL.DIC", 0x16, "NUL"},
+          Case{"D:\\SUB\\CON", 0x00, "CON"}, Case{"sub\\con.x", 0x00, "CON"},
+          Case{"PRN", 0x00, "PRN"}, Case{"AUX.TXT", 0x10, "AUX"}, Case{"CLOCK$", 0x00, "CLOCK$"},
+          Case{"COM1", 0x00, "COM1"}, Case{"com4.log", 0x00, "COM4"}, Case{"LPT1", 0x02, "LPT1"},
+          Case{"LPT3.PRN", 0x00, "LPT3"}, Case{"SUB\\.\\LPT2", 0x00, "LPT2"}}) {
+        const Regs r = find_first(c.path, c.attr);
+        ASSERT_FALSE(r.carry()) << c.path;
+        EXPECT_EQ(found_name(), c.device) << c.path;
+        EXPECT_EQ(found_attr(), 0x40) << c.path;
+        EXPECT_EQ(found_size(), 0u) << c.path;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::time)), (13 << 11) | (45 << 5) | 15)
+            << c.path;
+        EXPECT_EQ(dos::read16(m, dos::far_add(m.dta, fr::date)), (44 << 9) | (2 << 5) | 29)
+            << c.path;
+        const Regs next = find_next();
+        EXPECT_TRUE(next.carry()) << c.path; // one match
+        EXPECT_EQ(next.ax, dos::error_no_more_files) << c.path;
+    }
+    // Not a device: wildcards, other names, a missing directory, the label search.
+    EXPECT_EQ(all("NUL.*", 0), Names{"NUL.TXT"});
+    EXPECT_EQ(all("N?L.TXT", 0), Names{"NUL.TXT"});
+    EXPECT_EQ(all("COM5", 0), Names{"error 18"});
+    EXPECT_EQ(all("NULL", 0), Names{"error 18"});
+    EXPECT_EQ(all("NODIR\\NUL", 0), Names{"error 3"});
+    EXPECT_EQ(all("NUL", 0x08), Names{"error 18"});
+    // Deleting a device's name deletes no file.
+    EXPECT_EQ(del("NUL.TXT"), dos::error_access_denied);
+    EXPECT_EQ(del("SUB\\CON"), dos::error_access_denied);
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("nul.txt")));
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("sub/con")));
+}
+
+// At most 40 links are followed in one DOS path, counted over all its parts, as the host
+// counts them; past that the path is error 3 (the host's ELOOP).
+TEST_F(FindTest, AtMostFortyLinksInOnePath) {
+    make_dir("sub");
+    make_file("f.txt", 7);
+    make_file("sub/g.txt", 8);
+    ::symlink(".", tmp.file("l").c_str());
+    ::symlink("f.txt", tmp.file("f.lnk").c_str());
+    ::symlink("..", tmp.file("sub/up").c_str());
+    ::symlink(tmp.file("sub").c_str(), tmp.file("abs").c_str()); // its whole host path
+    // A chain of links to links, c41 -> c40 -> … -> c1 -> f.txt.
+    ::symlink("f.txt", tmp.file("c1").c_str());
+    std::string before = "c1";
+    for (int i = 2; i <= 41; ++i) {
+        std::string name = "c";
+        name += std::to_string(i);
+        ::symlink(before.c_str(), tmp.file(name).c_str());
+        before = name;
+    }
+    const auto repeated = [](const std::string& part, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += part;
+        }
+        return text;
+    };
+    struct Case {
+        std::string path;
+        Names found;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"L\\F.TXT", {"F.TXT"}},
+             {repeated("L\\", 40) + "F.TXT", {"F.TXT"}},
+             {repeated("L\\", 41) + "F.TXT", {"error 3"}},
+             {repeated("L\\", 1000) + "F.TXT", {"error 3"}},
+             {repeated("L\\", 39) + "F.LNK", {"F.LNK"}},
+             {repeated("L\\", 40) + "F.LNK", {"error 3"}},
+             {repeated("L\\", 40) + "*.TXT", {"F.TXT"}},
+             {repeated("L\\", 41) + "*.TXT", {"error 3"}},
+             {repeated("SUB\\UP\\", 40) + "F.TXT", {"F.TXT"}},
+             {repeated("SUB\\UP\\", 41) + "F.TXT", {"error 3"}},
+             {repeated("ABS\\UP\\", 20) + "SUB\\G.TXT", {"G.TXT"}},
+             {"C40", {"C40"}},      // 40 links
+             {"c41", {"error 3"}},  // its host name: 41 links
+             {"C41", {"error 18"}}, // it never shows, so no DOS name leads to it
+             {"L\\C40", {"error 3"}},
+         }) {
+        EXPECT_EQ(all(c.path, 0), c.found) << c.path.size() << " bytes: " << c.path.substr(0, 40);
+    }
+    // A listing shows a chain past the limit as nothing at all.
+    const Names listed = all("C*", 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "C41"), 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "C40"), 1);
 }
 
 TEST_F(FindTest, HostPathsWorkUnchangedOnC) {

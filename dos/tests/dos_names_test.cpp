@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,10 +184,106 @@ TEST(parse_dos_path, DrivesSeparatorsAndParts) {
     }
 }
 
-TEST(apply_parts, DotDotStopsAtTheRoot) {
-    EXPECT_EQ(dos::apply_parts({"A", "B"}, {"..", "C", ".", "D"}), (Names{"A", "C", "D"}));
-    EXPECT_EQ(dos::apply_parts({"A"}, {"..", "..", "..", "X"}), (Names{"X"}));
-    EXPECT_EQ(dos::apply_parts({}, {"..", "."}), Names{});
+TEST(apply_parts, DotDotAboveTheRootRefusesThePath) {
+    struct Case {
+        Names base;
+        Names parts;
+        std::optional<Names> dir;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"A", "B"}, {"..", "C", ".", "D"}, Names{"A", "C", "D"}},
+             {{"A"}, {"..", "X"}, Names{"X"}},
+             {{}, {".", "."}, Names{}},
+             {{"A"}, {"..", ".."}, std::nullopt},
+             {{"A"}, {"..", "..", "..", "X"}, std::nullopt},
+             {{}, {".."}, std::nullopt},
+             {{}, {"X", "..", ".."}, std::nullopt}, // above the root once, even if only briefly
+             {{"A", "B"}, {"..", "..", "C"}, Names{"C"}},
+         }) {
+        EXPECT_EQ(dos::apply_parts(c.base, c.parts), c.dir) << ::testing::PrintToString(c.parts);
+    }
+}
+
+// What a path names from a current directory: "." parts go before the last part is taken, so
+// "SUB\." is SUB in its parent; ".." last is the directory's ".." entry, and none in the root.
+TEST(path_target, DotsAreAppliedBeforeTheLastPartIsTaken) {
+    struct Case {
+        const char* text;
+        Names current;
+        bool found;
+        Names dir;
+        const char* name;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"SUB\\.", {}, true, {}, "SUB"},
+             {"SUB\\.\\.", {}, true, {}, "SUB"},
+             {"\\A\\B\\.", {"X"}, true, {"A"}, "B"},
+             {".", {"SUB"}, true, {}, "SUB"},
+             {".", {"A", "B"}, true, {"A"}, "B"},
+             {".", {}, true, {}, ""}, // the root itself
+             {".\\X.TXT", {"A"}, true, {"A"}, "X.TXT"},
+             {"SUB\\.\\", {}, true, {"SUB"}, ""},
+             {"SUB\\..", {}, true, {"SUB"}, ".."},
+             {"..", {"SUB"}, true, {"SUB"}, ".."},
+             {"..\\X", {"SUB"}, true, {}, "X"},
+             {"SUB\\..\\X", {}, true, {}, "X"},
+             {"..", {}, false, {}, ""},
+             {"\\..", {"SUB"}, false, {}, ""},
+             {"..\\..", {"SUB"}, false, {}, ""},
+             {"..\\*.*", {}, false, {}, ""},
+             {"\\..\\X", {}, false, {}, ""},
+             {"A\\..\\..\\X", {}, false, {}, ""},
+             {"..\\..\\X", {"A", "B"}, true, {}, "X"},
+             {"..\\..\\..\\X", {"A", "B"}, false, {}, ""},
+             {"\\", {"A"}, true, {}, ""},
+             {"D:", {"A"}, true, {"A"}, ""},
+         }) {
+        const std::optional<dos::DosPath> path = dos::parse_dos_path(c.text);
+        ASSERT_TRUE(path) << c.text;
+        const std::optional<dos::PathTarget> target = dos::path_target(c.current, *path);
+        ASSERT_EQ(target.has_value(), c.found) << c.text;
+        if (target) {
+            EXPECT_EQ(target->dir, c.dir) << c.text;
+            EXPECT_EQ(target->name, c.name) << c.text;
+        }
+    }
+}
+
+TEST(device_name, DevicesInAnyCaseWithAnyExtension) {
+    struct Case {
+        const char* name;
+        const char* device; // "" for none
+    };
+    for (const Case c : {Case{"NUL", "NUL"},
+                         Case{"nul", "NUL"},
+                         Case{"Nul.Txt", "NUL"},
+                         Case{"NUL.", "NUL"},
+                         Case{"CON.DIC", "CON"},
+                         Case{"PRN", "PRN"},
+                         Case{"aux.c", "AUX"},
+                         Case{"CLOCK$", "CLOCK$"},
+                         Case{"clock$.x", "CLOCK$"},
+                         Case{"COM1", "COM1"},
+                         Case{"COM4.TXT", "COM4"},
+                         Case{"LPT1", "LPT1"},
+                         Case{"LPT3", "LPT3"},
+                         Case{"COM5", ""},
+                         Case{"COM0", ""},
+                         Case{"LPT4", ""},
+                         Case{"NULL", ""},
+                         Case{"NU", ""},
+                         Case{"CLOCK", ""},
+                         Case{"N?L", ""},
+                         Case{"NUL.*", ""},
+                         Case{"*.*", ""},
+                         Case{"NUL.A.B", ""},
+                         Case{"XNUL", ""},
+                         Case{".", ""},
+                         Case{"..", ""},
+                         Case{"", ""},
+                         Case{"NULXXXXXX.TXT", ""}}) {
+        EXPECT_EQ(dos::device_name(c.name).value_or(""), c.device) << c.name;
+    }
 }
 
 } // namespace

@@ -295,4 +295,67 @@ TEST_F(Files, GetfnlListFillsUpToItsLimit) {
     EXPECT_EQ(n, 2);
 }
 
+// The library's routines that take a path, on paths whose ".." goes above the root: DOS
+// refuses them (3, path not found) and none acts on the root instead.
+TEST_F(Files, DotDotAboveTheRootActsOnNothing) {
+    fs::create_directory(tmp.file("sub"));
+    make("top.txt");
+    make("sub/x.txt");
+    dos::set_current_dir(m, 'D', {"sub"});
+    for (const char* path : {"D:\\..\\TOP.TXT", "D:..\\..\\TOP.TXT", "D:\\SUB\\..\\..\\TOP.TXT",
+                             "D:\\..\\*.*", "D:..\\..\\*.TXT", "D:\\.."}) {
+        const dos::FarBlock name(m, path);
+        const dos::FarBlock info(m, sizeof(FILEINFO));
+        m.rtl_error = 0;
+        EXPECT_EQ(dfind(m, info.ptr(), name.ptr(), 0x16), -1) << path;
+        EXPECT_EQ(m.rtl_error, dos::error_path_not_found) << path;
+        EXPECT_EQ(filesize(m, name.ptr()), 0) << path;
+        EXPECT_EQ(del(path), dos::error_path_not_found) << path;
+        del_all(path);
+        int16_t count = -1;
+        EXPECT_TRUE(list(path, 200, 0x16, count).empty()) << path;
+        EXPECT_EQ(count, 0) << path;
+    }
+    EXPECT_TRUE(exists("top.txt"));
+    EXPECT_TRUE(exists("sub/x.txt"));
+    int16_t count = 0;
+    EXPECT_EQ(list("D:..\\*.TXT", 200, 0, count), std::vector<std::string>{"TOP.TXT"});
+}
+
+// A character device's name is found in every directory, size 0, even where a host file of
+// that name holds bytes; the routines that delete leave such a file alone.
+TEST_F(Files, DeviceNamesAreDevicesNotFiles) {
+    fs::create_directory(tmp.file("sub"));
+    testsupport::write_file(tmp.file("nul.txt"), "12345");
+    testsupport::write_file(tmp.file("sub/prn"), "123456");
+    struct Case {
+        const char* path;
+        const char* device;
+    };
+    for (const Case c :
+         {Case{"D:\\NUL.TXT", "NUL"}, Case{"D:nul.txt", "NUL"}, Case{"D:\\SUB\\PRN", "PRN"},
+          Case{"D:\\SUB\\CON.DIC", "CON"}, Case{"D:\\CLOCK$", "CLOCK$"}, Case{"D:\\COM2.X", "COM2"},
+          Case{"D:\\SUB\\LPT3", "LPT3"}}) {
+        const dos::FarBlock name(m, c.path);
+        const dos::FarBlock info(m, sizeof(FILEINFO));
+        ASSERT_EQ(dfind(m, info.ptr(), name.ptr(), 0), 0) << c.path;
+        const FILEINFO found = read_fileinfo(m, info.ptr());
+        EXPECT_STREQ(found.name, c.device) << c.path;
+        EXPECT_EQ(found.attr, 0x40) << c.path;
+        EXPECT_EQ(found.size, 0) << c.path;
+        EXPECT_EQ(dnext(m, info.ptr()), -1) << c.path;
+        EXPECT_EQ(filesize(m, name.ptr()), 0) << c.path;
+        EXPECT_EQ(del(c.path), dos::error_access_denied) << c.path;
+        del_all(c.path);
+    }
+    EXPECT_EQ(testsupport::read_file(tmp.file("nul.txt")), "12345");
+    EXPECT_EQ(testsupport::read_file(tmp.file("sub/prn")), "123456");
+    const dos::FarBlock missing(m, "D:\\NODIR\\NUL");
+    const dos::FarBlock info(m, sizeof(FILEINFO));
+    EXPECT_EQ(dfind(m, info.ptr(), missing.ptr(), 0), -1);
+    EXPECT_EQ(m.rtl_error, dos::error_path_not_found);
+    const dos::FarBlock wild(m, "D:\\NUL.*");
+    EXPECT_EQ(filesize(m, wild.ptr()), 5); // wildcards find the host file
+}
+
 } // namespace

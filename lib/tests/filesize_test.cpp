@@ -10,13 +10,23 @@
 #include "dos/memory.h"
 
 #include "tests/support/deep_dir.h"
+#include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -174,6 +184,161 @@ TEST_F(FilesizeTest, DfindAndDnextEnumerateAndKeepTheCallersDta) {
     EXPECT_EQ(dnext(m, info.ptr()), -1);
     EXPECT_EQ(m.dta, own_dta.ptr());
     EXPECT_EQ(dos::read32(m, own_dta.ptr()), 0u);
+}
+
+// As the issue's race: two names exchanged over and over, a link to a file inside the drive
+// and a link to a file outside it. Each look at A.TXT takes every fact from what it opened, so
+// filesize gives the inside file's size or 0, never the outside file's.
+TEST_F(FilesizeTest, ExchangedLinksNeverGiveTheSizeOfAFileOutside) {
+    testsupport::TempDir outside;
+    write_file(outside.file("secret"), std::string(777, 's'));
+    write_file(tmp.file("in.txt"), std::string(12, 'i'));
+    std::filesystem::create_symlink("in.txt", tmp.file("a.txt"));
+    std::filesystem::create_symlink(outside.file("secret"), tmp.file("b.lnk"));
+    std::filesystem::create_directories(tmp.file("sub"));
+    write_file(tmp.file("sub/inner.txt"), std::string(5, 'n'));
+    std::filesystem::create_directory_symlink(outside.path(), tmp.file("out.lnk"));
+
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> exchanges{0};
+    std::thread exchanger([&] {
+        const std::string pairs[2][2] = {{tmp.file("a.txt"), tmp.file("b.lnk")},
+                                         {tmp.file("sub"), tmp.file("out.lnk")}};
+        for (unsigned i = 0; !stop; ++i) {
+            const auto& pair = pairs[i % 2];
+            renameat2(AT_FDCWD, pair[0].c_str(), AT_FDCWD, pair[1].c_str(), RENAME_EXCHANGE);
+            ++exchanges;
+        }
+    });
+    while (exchanges < 100) {
+        std::this_thread::yield(); // the names are changing before the first look
+    }
+    std::set<int32_t> sizes;
+    std::set<std::string> listed;
+    const dos::FarBlock info(m, sizeof(FILEINFO));
+    const dos::FarBlock all(m, "D:\\SUB\\*.*");
+    for (int round = 0; round < 3000; ++round) {
+        sizes.insert(size_at("D:\\A.TXT"));
+        sizes.insert(size_at("D:\\SUB\\SECRET"));
+        for (int16_t r = dfind(m, info.ptr(), all.ptr(), 0); r == 0; r = dnext(m, info.ptr())) {
+            listed.insert(read_fileinfo(m, info.ptr()).name);
+        }
+        dos::mount_host_folder(m, 'D', tmp.path()); // and with nothing named yet
+    }
+    stop = true;
+    exchanger.join();
+    EXPECT_EQ(sizes.count(777), 0u);
+    const std::set<int32_t> allowed{0, 12}; // the inside file's, or none
+    EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), sizes.begin(), sizes.end()))
+        << ::testing::PrintToString(sizes);
+    EXPECT_EQ(listed.count("SECRET"), 0u);
+}
+
+// A folder that may be written and searched but not read (mode 733) as an ordinary user sees
+// it: a name that needs no short name is found by its exact host name, without listing the
+// folder; one that needs a short name, or a pattern, finds nothing there.
+TEST(FilesizeSearchOnly, ExactNamesAreFoundWithoutListingTheFolder) {
+    const std::optional<testsupport::OtherUser> other = testsupport::other_user();
+    if (!other) {
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    }
+    testsupport::TempDir tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    std::filesystem::create_directory(tmp.file("d"));
+    write_file(tmp.file("d/out.dic"), std::string(265, 'o'));
+    write_file(tmp.file("d/OUT2.DIC"), std::string(266, 'o'));
+    write_file(tmp.file("d/LongName.dictionary"), std::string(267, 'o'));
+    write_file(tmp.file("d/other.dic"), std::string(269, 'o'));
+    std::filesystem::create_directory(tmp.file("d/sub"));
+    write_file(tmp.file("d/sub/in.dic"), std::string(268, 'o'));
+    ::chmod(tmp.file("d").c_str(), 0733);
+    ::chmod(tmp.file("d/sub").c_str(), 0755);
+    struct Case {
+        std::string name;
+        bool host; // a host path for filesize_of, else a DOS path for filesize
+        int32_t size;
+    };
+    const std::vector<Case> cases = {
+        {"D:\\d\\out.dic", false, 265},
+        {"D:\\D\\OUT2.DIC", false, 266},
+        {"D:\\d\\sub\\in.dic", false, 268},
+        {tmp.file("d/out.dic"), true, 265},
+        {tmp.file("d/OUT2.DIC"), true, 266},
+        {tmp.file("d/sub/in.dic"), true, 268},
+        {"D:\\d\\OTHER.DIC", false, 0}, // not its exact name, and no listing to find it in
+        {"D:\\d\\OUT.DIC", false, 265}, // the DOS name out.dic was given above
+        {"D:\\d\\LongName.dictionary", false, 0}, // it would need a short name
+        {tmp.file("d/LongName.dictionary"), true, 0},
+        {"D:\\d\\*.DIC", false, 0},
+    };
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const int status = testsupport::as_user(*other, [&] {
+        ::close(channel[0]);
+        dos::Machine m;
+        dos::install_dos(m);
+        dos::mount_host_folder(m, 'D', tmp.path());
+        std::string sizes;
+        for (const Case& c : cases) {
+            const dos::FarBlock name(m, c.name);
+            sizes += std::to_string(c.host ? filesize_of(m, c.name) : filesize(m, name.ptr()));
+            sizes += '\n';
+        }
+        // A listing there is refused as DOS refuses access.
+        const dos::FarBlock info(m, sizeof(FILEINFO));
+        const dos::FarBlock all(m, "D:\\d\\*.*");
+        sizes += std::to_string(dfind(m, info.ptr(), all.ptr(), 0x16)) + " " +
+                 std::to_string(m.rtl_error) + "\n";
+        return ::write(channel[1], sizes.data(), sizes.size()) == static_cast<ssize_t>(sizes.size())
+                   ? 0
+                   : 1;
+    });
+    ::close(channel[1]);
+    std::string sizes;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        sizes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(channel[0]);
+    ASSERT_EQ(status, 0);
+    std::istringstream lines(sizes);
+    for (const Case& c : cases) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << c.name;
+        EXPECT_EQ(line, std::to_string(c.size)) << c.name;
+    }
+    std::string listing;
+    std::getline(lines, listing);
+    EXPECT_EQ(listing, "-1 5");
+}
+
+// The whole program, as the issue ran it: an ordinary user's lexforge writes its dictionary
+// into a folder of mode 733 and reports the size it wrote, not 0.
+TEST(FilesizeSearchOnly, LexforgeReportsTheSizeItWroteIntoASearchOnlyFolder) {
+    const std::optional<testsupport::OtherUser> other = testsupport::other_user();
+    if (!other) {
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    }
+    testsupport::TempDir tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    write_file(tmp.file("phrases.src"), "ENTRY_BEGIN:\nb = \xB0\xA1\na|ab = \xC0\xC1\xB0\xA2\n");
+    ::chmod(tmp.file("phrases.src").c_str(), 0644);
+    std::filesystem::create_directory(tmp.file("d"));
+    ::chmod(tmp.file("d").c_str(), 0733);
+    testsupport::RunOptions options = testsupport::in_folder(tmp.path());
+    options.user = other;
+    for (const std::string& output : {std::string("d/out.dic"), tmp.file("d/OUT.DIC")}) {
+        const testsupport::RunResult r =
+            testsupport::run_program("lexforge", {"phrases.src", output}, options);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::string written = output.front() == '/' ? output : tmp.file(output);
+        ASSERT_TRUE(std::filesystem::exists(written)) << output << "\n" << r.err;
+        const uintmax_t size = std::filesystem::file_size(written);
+        EXPECT_GT(size, 0u);
+        EXPECT_NE(r.out.find("Actual size of file " + output + ": " + std::to_string(size) + ".\n"),
+                  std::string::npos)
+            << r.out;
+    }
 }
 
 } // namespace
