@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kiros {
 
@@ -65,17 +67,25 @@ std::optional<std::pair<char32_t, FontGlyph>> parse_hex_line(std::string_view li
 
 std::optional<HexFont> load_hex_font(const std::string& path, const std::set<char32_t>& wanted,
                                      std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    // Opened without waiting: a FIFO named as the font must not hold the program up.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot open the font " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    FileCloser closer{f};
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
         error = "the font " + path + " is not a regular file";
         return std::nullopt;
     }
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        error = "cannot open the font " + path + ": " + std::strerror(errno);
+        close(fd);
+        return std::nullopt;
+    }
+    FileCloser closer{f};
     HexFont font;
     bool any = false;
     // A glyph line is at most 6 + 1 + 64 characters; a longer line is no glyph and is skipped.

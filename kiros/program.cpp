@@ -3,6 +3,7 @@
 #include "kiros/program.h"
 
 #include "kiros/charmap.h"
+#include "kiros/command_exec.h"
 #include "kiros/hex_font.h"
 #include "kiros/picture.h"
 #include "kiros/png_file.h"
@@ -12,7 +13,6 @@
 #include "host/replace_file.h"
 #include "host/same_file.h"
 
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -25,8 +25,10 @@
 #include <langinfo.h>
 #include <string>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kiros {
 
@@ -38,7 +40,8 @@ constexpr const char* usage_text =
     "       kiros show --png FILE        write that screen as a 640 by 400 PNG picture\n"
     "       kiros end                    end the current or last session and delete it\n"
     "       kiros help                   this text, on standard output\n"
-    "       --utf8 after run or show: the screen in UTF-8, whatever the locale\n";
+    "       --utf8 after run or show: the screen in UTF-8, whatever the locale;\n"
+    "       -- ends the options (kiros run -- -PROGRAM, kiros show --png -- -FILE)\n";
 
 // Exit statuses of kiros itself; `kiros run` otherwise ends with its program's.
 constexpr int status_refused = 1;       // no sound session to act on, or an output failed
@@ -61,7 +64,10 @@ std::string folder() {
         session_folder(std::getenv(session_dir_env), std::getenv("XDG_RUNTIME_DIR"), geteuid());
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
-    return ec ? dir : absolute.lexically_normal().string();
+    std::string path = ec ? dir : absolute.lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
 const char* env_session() {
@@ -134,11 +140,9 @@ int show_screen(const SessionFile& file, const TextForm& form) {
 // folder's note of the last session when the session was found through it.
 bool is_picture_input(const SessionFile& file, const std::string& font_path,
                       const std::string& out) {
-    std::string dir = std::filesystem::path(file.path()).parent_path().string();
     return host::same_file(file.fd(), out.c_str()) ||
            host::same_file(font_path.c_str(), out.c_str()) ||
-           (env_session() == nullptr &&
-            host::same_file(last_session_file(dir).c_str(), out.c_str()));
+           (env_session() == nullptr && is_last_note(file, out));
 }
 
 // The screen as a PNG in `out`, replacing what is there only once it is whole.
@@ -182,8 +186,18 @@ int write_picture(const SessionFile& file, const std::string& out) {
     return 0;
 }
 
-// The signals `kiros run` passes on to its program.
-constexpr std::array<int, 4> forwarded_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals `kiros run` passes on to its program: every one that would end kiros and that a
+// process can catch, but for those a fault of kiros's own raises (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTRAP, SIGSYS, SIGABRT), which must end kiros; its program then ends of its
+// parent-death signal.
+std::vector<int> forwarded_signals() {
+    std::vector<int> signals{SIGHUP,  SIGINT,    SIGQUIT,   SIGTERM, SIGUSR1,
+                             SIGUSR2, SIGALRM,   SIGPIPE,   SIGPOLL, SIGPROF,
+                             SIGPWR,  SIGSTKFLT, SIGVTALRM, SIGXCPU, SIGXFSZ};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        signals.push_back(sig);
+    return signals;
+}
 
 // What the process had before `kiros run` took over its signals, given back to the program.
 struct SavedSignals {
@@ -195,7 +209,7 @@ struct SavedSignals {
 void take_signals(SavedSignals& saved) {
     sigemptyset(&saved.waited);
     sigaddset(&saved.waited, SIGCHLD);
-    for (int sig : forwarded_signals) {
+    for (int sig : forwarded_signals()) {
         struct sigaction now {};
         // A signal ignored when kiros started (nohup, a background job) stays ignored: it is
         // neither waited for nor passed on, and the program inherits it ignored.
@@ -214,41 +228,73 @@ void give_back_signals(const SavedSignals& saved) {
     sigprocmask(SIG_SETMASK, &saved.mask, nullptr);
 }
 
-// Starts argv with the process's signals as they were; 0 or the errno of the failed start.
-int start_program(char** argv, const SavedSignals& saved, pid_t& pid) {
-    // The program's exec closes the pipe; a failed exec sends its errno through it.
+// Once the program has ended, a screen written into a pipe nobody reads ends kiros quietly, as
+// it ends any program; a SIGPIPE sent meanwhile is dropped rather than taken for that.
+void let_broken_pipe_end_kiros(const SavedSignals& saved) {
+    if (sigismember(&saved.waited, SIGPIPE) != 1 || sigismember(&saved.mask, SIGPIPE) == 1)
+        return;
+    sigset_t pipe_set;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    const timespec now{};
+    while (sigtimedwait(&pipe_set, nullptr, &now) == SIGPIPE) {
+    }
+    sigprocmask(SIG_UNBLOCK, &pipe_set, nullptr);
+}
+
+// The child's side of start_program: the program's signals as they were, ended by the kernel
+// should kiros die first, then the program itself; on failure, why, through `report`.
+[[noreturn]] void become_program(char** argv, const SavedSignals& saved, pid_t parent, int report) {
+    give_back_signals(saved);
+    ExecFailure failure;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+        failure = {errno, false};
+    } else {
+        // kiros may have died before the parent-death signal was asked for: its program must
+        // not start then.
+        if (getppid() != parent)
+            raise(SIGKILL);
+        failure = exec_command(argv);
+    }
+    (void)!write(report, &failure, sizeof failure);
+    _exit(status_not_found);
+}
+
+// Starts argv with the process's signals as they were; the program's pid, or why it did not
+// start (a file found that cannot be run, or none).
+ExecFailure start_program(char** argv, const SavedSignals& saved, pid_t& pid) {
+    // The program's exec closes the pipe; a failed exec sends its reason through it.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
-        return errno;
+        return {errno, false};
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     pid = fork();
     if (pid < 0) {
         int error = errno;
         close(report[0]);
         close(report[1]);
-        return error;
+        return {error, false};
     }
     if (pid == 0) {
         close(report[0]);
-        give_back_signals(saved);
-        execvp(argv[0], argv);
-        int error = errno;
-        (void)!write(report[1], &error, sizeof error);
-        _exit(status_not_found);
+        become_program(argv, saved, parent, report[1]);
     }
     close(report[1]);
-    int error = 0;
+    ExecFailure failure;
     ssize_t got;
     do
-        got = read(report[0], &error, sizeof error);
+        got = read(report[0], &failure, sizeof failure);
     while (got < 0 && errno == EINTR);
     close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof error)) {
+    if (got == static_cast<ssize_t>(sizeof failure)) {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        return error != 0 ? error : ENOEXEC;
+        if (failure.error == 0)
+            failure.error = ENOEXEC;
+        return failure;
     }
-    return 0;
+    return {};
 }
 
 int exit_status_of(int wstatus) {
@@ -257,9 +303,15 @@ int exit_status_of(int wstatus) {
     return WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus) : status_not_found;
 }
 
-// Waits for the program, passing on each signal a process sent to kiros. One the terminal sent
-// to the whole foreground group (si_code SI_KERNEL) has reached the program already and is not
-// sent twice.
+// Whether the terminal sent sig to the whole foreground group (si_code SI_KERNEL): then it has
+// reached the program already. Other signals the kernel sends are kiros's own (a timer it was
+// started with), and are passed on like those of a process.
+bool from_terminal(int sig, const siginfo_t& info) {
+    return info.si_code == SI_KERNEL && (sig == SIGINT || sig == SIGQUIT || sig == SIGHUP);
+}
+
+// Waits for the program, passing on each signal sent to kiros but those of the terminal, which
+// are not sent twice.
 int wait_forwarding(pid_t pid, const SavedSignals& saved) {
     int wstatus = 0;
     for (;;) {
@@ -276,7 +328,7 @@ int wait_forwarding(pid_t pid, const SavedSignals& saved) {
                 return exit_status_of(wstatus);
             continue;
         }
-        if (info.si_code != SI_KERNEL)
+        if (!from_terminal(sig, info))
             kill(pid, sig);
     }
     while (waitpid(pid, &wstatus, 0) < 0) {
@@ -299,9 +351,9 @@ bool session_for_run(SessionFile& file, bool& fresh, int& status) {
         }
         return true;
     }
-    std::string dir = folder();
+    SessionFolder dir;
     std::string error;
-    if (!prepare_folder(dir, error)) {
+    if (open_folder(folder(), true, dir, error) != FolderReach::ok) {
         complain(error);
         status = status_setup;
         return false;
@@ -350,64 +402,100 @@ int command_run(int argc, char** argv) {
     SavedSignals saved{};
     take_signals(saved);
     pid_t pid = -1;
-    // From here to the end the forwarded signals stay blocked in kiros: one that comes after
-    // the program has ended must not kill kiros before it has shown the screen.
-    if (int error = start_program(program, saved, pid); error != 0) {
-        complain(std::string("cannot run ") + program[0] + ": " + std::strerror(error));
+    // From here until the program has ended the forwarded signals stay blocked in kiros: one
+    // that comes as the program ends must not kill kiros before it has shown the screen.
+    if (ExecFailure failure = start_program(program, saved, pid); failure.error != 0) {
+        complain(std::string("cannot run ") + program[0] + ": " + std::strerror(failure.error));
         // The session made for it was never used: it goes, and the last one stays the last.
         std::string ignored;
         if (fresh)
             delete_session(file, ignored);
-        return error == ENOENT || pid < 0 ? status_not_found : status_cannot_exec;
+        return failure.found ? status_cannot_exec : status_not_found;
     }
     if (fresh) {
-        std::string dir = std::filesystem::path(file.path()).parent_path().string();
-        remove_finished_sessions(dir, file.path());
-        if (!set_last_session(dir, file.path()))
+        remove_finished_sessions(file);
+        if (!set_last_session(file))
             complain("cannot record " + file.path() + " as the last session");
     }
     status = wait_forwarding(pid, saved);
+    let_broken_pipe_end_kiros(saved);
     if (show_screen(file, form) != 0 && status == 0)
         status = status_refused;
     return status;
 }
 
-// The session meant: the one the environment names, else the last one started here.
-std::optional<std::string> chosen_session() {
-    if (const char* current = env_session())
-        return std::string(current);
-    return last_session(folder());
-}
-
-// Opens the session meant for show and end: every check passed, finished or not.
+// Opens the session meant for show and end: the one the environment names, else the last one
+// started in the folder; every check passed, finished or not. The folder is checked before
+// anything in it is read.
 bool open_chosen(const char* none, SessionFile& file) {
-    std::optional<std::string> path = chosen_session();
-    if (!path) {
+    if (const char* current = env_session()) {
+        Reach reach = open_session(current, false, file);
+        if (reach != Reach::ok)
+            complain(reach_text(reach, current));
+        return reach == Reach::ok;
+    }
+    SessionFolder dir;
+    std::string error;
+    switch (open_folder(folder(), false, dir, error)) {
+    case FolderReach::ok:
+        break;
+    case FolderReach::missing:
+        complain(none);
+        return false;
+    case FolderReach::refused:
+        complain(error);
+        return false;
+    }
+    std::optional<std::string> name = last_session(dir);
+    if (!name) {
         complain(none);
         return false;
     }
-    Reach reach = open_session(*path, false, file);
+    Reach reach = open_session(dir, *name, false, file);
     if (reach != Reach::ok) {
-        complain(reach_text(reach, *path));
+        complain(reach_text(reach, dir.path() + "/" + *name));
         return false;
     }
     return true;
+}
+
+// An option's value: the next argument, or the one after `--` there; nothing when it is missing,
+// empty or looks like an option. `ended` tells whether `--` was taken.
+const char* option_value(int argc, char** argv, int& i, bool& ended) {
+    if (i + 1 < argc && std::string_view(argv[i + 1]) == "--") {
+        ended = true;
+        ++i;
+        if (i + 1 < argc && argv[i + 1][0] != '\0')
+            return argv[++i];
+        return nullptr;
+    }
+    if (i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-')
+        return argv[++i];
+    return nullptr;
 }
 
 int command_show(int argc, char** argv) {
     TextForm form;
     form.ansi = auto_ansi();
     const char* png = nullptr;
+    bool ended = false;
     for (int i = 0; i < argc; ++i) {
+        // show takes no operands: after `--` only the value of --png may come.
         std::string_view a = argv[i];
-        if (a == "--plain") {
+        if (ended) {
+            return usage();
+        } else if (a == "--") {
+            ended = true;
+        } else if (a == "--plain") {
             form.ansi = false;
         } else if (a == "--ansi") {
             form.ansi = true;
         } else if (a == "--utf8") {
             form.utf8 = true;
-        } else if (a == "--png" && i + 1 < argc && argv[i + 1][0] != '\0') {
-            png = argv[++i];
+        } else if (a == "--png") {
+            png = option_value(argc, argv, i, ended);
+            if (png == nullptr)
+                return usage();
         } else {
             return usage();
         }
@@ -418,8 +506,8 @@ int command_show(int argc, char** argv) {
     return png != nullptr ? write_picture(file, png) : show_screen(file, form);
 }
 
-int command_end(int argc) {
-    if (argc != 0)
+int command_end(int argc, char** argv) {
+    if (argc > 1 || (argc == 1 && std::string_view(argv[0]) != "--"))
         return usage();
     SessionFile file;
     if (!open_chosen("no session to end", file))
@@ -429,9 +517,7 @@ int command_end(int argc) {
         complain(error);
         return status_refused;
     }
-    std::string dir = std::filesystem::path(file.path()).parent_path().string();
-    if (last_session(dir) == file.path())
-        unlink(last_session_file(dir).c_str());
+    forget_last_session(file);
     return 0;
 }
 
@@ -447,7 +533,7 @@ int kiros_main(int argc, char** argv) {
     if (command == "show")
         return command_show(argc - 2, argv + 2);
     if (command == "end")
-        return command_end(argc - 2);
+        return command_end(argc - 2, argv + 2);
     if (command == "help" || command == "--help" || command == "-h") {
         if (std::fputs(usage_text, stdout) >= 0 && std::fflush(stdout) == 0)
             return 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 namespace kiros {
 namespace {
@@ -54,12 +55,15 @@ TEST(HexFont, LoadsTheWantedGlyphsAndRefusesWhatIsNoFont) {
 
     testsupport::write_file(tmp.file("long.hex"), std::string(300, 'x') + a);
     testsupport::write_file(tmp.file("text.hex"), "not a font\n");
+    // Opening a FIFO for reading would wait for a writer: it is refused at once.
+    ASSERT_EQ(mkfifo(tmp.file("fifo.hex").c_str(), 0600), 0);
     const struct {
         std::string path;
         const char* message;
     } bad[] = {
         {tmp.file("missing.hex"), "cannot open the font"},
         {tmp.path(), "is not a regular file"},
+        {tmp.file("fifo.hex"), "is not a regular file"},
         {tmp.file("text.hex"), "is not a .hex font"},
         {tmp.file("long.hex"), "is not a .hex font"},
     };

@@ -1,5 +1,6 @@
 // The `kiros` program as a user runs it: sessions started, joined, shown and ended; planted
 // files refused; the program's start, signals and end.
+#include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/session_options.h"
 #include "tests/support/temp_dir.h"
@@ -125,6 +126,76 @@ TEST(KirosProgram, AProgramThatCannotStartGetsNoScreenAndNoSession) {
     EXPECT_EQ(nested.out, "status 127\n" + blank_screen);
 }
 
+// 126 and 127 as a shell gives them: 126 only when a file was found on the PATH and could not be
+// run; a search that found none is 127 whatever folders on the way could not be searched. The
+// folder nobody may search is a folder of root's when the tests run as root (kiros then runs as
+// the other user), or a folder of mode 000 of one's own otherwise.
+TEST(KirosProgram, NotFoundOnThePathIs127WhateverFoldersCannotBeSearched) {
+    TempDir tmp;
+    std::optional<testsupport::OtherUser> user = testsupport::other_user();
+    if (geteuid() == 0 && !user)
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    // The other user passes through the scratch folder and keeps sessions in "shared".
+    ASSERT_EQ(chmod(tmp.path().c_str(), 0711), 0);
+    ASSERT_EQ(mkdir(tmp.file("shared").c_str(), 0755), 0);
+    if (user) {
+        ASSERT_EQ(chown(tmp.file("shared").c_str(), user->uid, user->gid), 0);
+    }
+    for (const char* dir : {"locked", "plain", "runnable", "folders"})
+        ASSERT_EQ(mkdir(tmp.file(dir).c_str(), 0755), 0);
+    testsupport::write_file(tmp.file("plain/tool"), "#!/bin/sh\necho plain\n");
+    ASSERT_EQ(chmod(tmp.file("plain/tool").c_str(), 0644), 0);
+    testsupport::write_file(tmp.file("runnable/tool"), "#!/bin/sh\necho runnable\n");
+    ASSERT_EQ(chmod(tmp.file("runnable/tool").c_str(), 0755), 0);
+    // No #! line: run by /bin/sh, as a shell runs it.
+    testsupport::write_file(tmp.file("runnable/bare"), "echo bare\n");
+    ASSERT_EQ(chmod(tmp.file("runnable/bare").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(tmp.file("folders/tool").c_str(), 0755), 0);
+    testsupport::write_file(tmp.file("locked/tool"), "#!/bin/sh\necho locked\n");
+    ASSERT_EQ(chmod(tmp.file("locked/tool").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tmp.file("locked").c_str(), user ? 0700 : 0), 0);
+
+    const std::string locked = tmp.file("locked"), plain = tmp.file("plain"),
+                      runnable = tmp.file("runnable"), folders = tmp.file("folders");
+    const struct {
+        std::string path;
+        const char* program;
+        int status;
+        const char* out; // the program's line, before the screen
+    } cases[] = {
+        {locked + ":/usr/bin:/bin", "no-such-program", 127, ""},
+        {locked, "tool", 127, ""},
+        {locked + ":" + folders, "tool", 127, ""},
+        {locked + ":" + plain, "tool", 126, ""},
+        {plain + ":" + locked, "tool", 126, ""},
+        {locked + ":" + plain + ":" + runnable, "tool", 0, "runnable\n"},
+        {locked + ":" + runnable + ":/usr/bin:/bin", "bare", 0, "bare\n"},
+        {folders + ":" + runnable, "tool", 0, "runnable\n"},
+    };
+    for (const auto& c : cases) {
+        testsupport::RunOptions options = testsupport::in_folder(tmp.path());
+        options.env = {{"PATH", c.path},
+                       {"KIROS_SESSION_DIR", tmp.file("shared/sessions")},
+                       {"LC_ALL", "C.UTF-8"}};
+        options.unset_env = {"KIROS_SESSION"};
+        options.user = user;
+        auto r = run_program("kiros", {"run", c.program}, options);
+        const std::string line = std::string("PATH=") + c.path + " " + c.program;
+        EXPECT_EQ(r.status, c.status) << line << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, c.out + blank_screen) << line;
+            EXPECT_EQ(r.err, "") << line;
+        } else {
+            EXPECT_EQ(r.out, "") << line;
+            EXPECT_EQ(r.err,
+                      std::string("kiros: cannot run ") + c.program + ": " +
+                          (c.status == 127 ? "No such file or directory" : "Permission denied") +
+                          "\n")
+                << line;
+        }
+    }
+}
+
 TEST(KirosProgram, EndDeletesTheSession) {
     TempDir tmp;
     auto none = kiros(tmp, {"show"});
@@ -149,7 +220,8 @@ pid_t start_kiros(const TempDir& tmp, const std::vector<std::string>& args) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD})
+        for (int sig :
+             {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGCHLD})
             signal(sig, SIG_DFL);
         struct rlimit no_core {};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -210,6 +282,9 @@ TEST(KirosProgram, RunPassesSignalsOnToItsProgramThenShowsTheScreen) {
         {SIGTERM, "TERM", false, 128 + SIGTERM}, {SIGTERM, "TERM", true, 7},
         {SIGINT, "INT", false, 128 + SIGINT},    {SIGHUP, "HUP", true, 7},
         {SIGHUP, "HUP", false, 128 + SIGHUP},    {SIGQUIT, "QUIT", false, 128 + SIGQUIT},
+        {SIGUSR1, "USR1", false, 128 + SIGUSR1}, {SIGUSR1, "USR1", true, 7},
+        {SIGUSR2, "USR2", false, 128 + SIGUSR2}, {SIGALRM, "ALRM", false, 128 + SIGALRM},
+        {SIGPIPE, "PIPE", false, 128 + SIGPIPE}, {SIGPIPE, "PIPE", true, 7},
     };
     for (const auto& c : cases) {
         TempDir tmp;
@@ -231,6 +306,39 @@ TEST(KirosProgram, RunPassesSignalsOnToItsProgramThenShowsTheScreen) {
         EXPECT_EQ(c.trapped, std::filesystem::exists(tmp.file("caught"))) << c.name;
         EXPECT_EQ(testsupport::read_file(tmp.file("out")), blank_screen) << c.name;
     }
+}
+
+// Whether the process pid has ended (gone, or a zombie nobody has reaped yet).
+bool has_ended(pid_t pid) {
+    std::string stat;
+    try {
+        stat = testsupport::read_file("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const std::exception&) {
+        return true;
+    }
+    // "PID (COMMAND) STATE ...": the command may hold spaces and parentheses.
+    std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+           stat[close + 2] == 'X';
+}
+
+// SIGKILL cannot be passed on: the kernel ends the program when kiros dies (its parent-death
+// signal), so no program outlives kiros holding a session nobody will show.
+TEST(KirosProgram, AProgramEndsWhenKirosIsKilled) {
+    TempDir tmp;
+    pid_t kiros_pid = start_kiros(tmp, {"run", "sh", "-c", "echo $$ > pid; exec sleep 3600"});
+    ASSERT_GT(kiros_pid, 0);
+    ASSERT_TRUE(wait_for_file(tmp.file("pid")));
+    pid_t program = std::stoi(testsupport::read_file(tmp.file("pid")));
+    ASSERT_EQ(kill(kiros_pid, SIGKILL), 0);
+    EXPECT_EQ(exit_status(kiros_pid), 128 + SIGKILL);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!has_ended(program) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool orphan = !has_ended(program);
+    if (orphan)
+        kill(program, SIGKILL);
+    EXPECT_FALSE(orphan) << "the program outlived kiros";
 }
 
 TEST(KirosProgram, RefusesAFolderOthersCanReach) {
@@ -325,20 +433,83 @@ TEST(KirosProgram, RunRefusesASessionThatHasEnded) {
 
 TEST(KirosProgram, BadCommandLinesGiveTheUsage) {
     TempDir tmp;
-    for (const auto& args : std::vector<std::vector<std::string>>{{},
-                                                                  {"run"},
-                                                                  {"run", "--utf8"},
-                                                                  {"run", "--colour", "true"},
-                                                                  {"bogus"},
-                                                                  {"show", "--colour"},
-                                                                  {"show", "--png"},
-                                                                  {"show", "--png", ""},
-                                                                  {"end", "x"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"run"},
+                                               {"run", "--utf8"},
+                                               {"run", "--colour", "true"},
+                                               {"run", "-x"},
+                                               {"run", "--"},
+                                               {"run", "--utf8", "--"},
+                                               {"bogus"},
+                                               {"show", "--colour"},
+                                               {"show", "--png"},
+                                               {"show", "--png", ""},
+                                               {"show", "--png", "-x"},
+                                               {"show", "--png", "--plain"},
+                                               {"show", "--png", "--"},
+                                               {"show", "--png", "--", ""},
+                                               {"show", "--png", "--", "a.png", "b.png"},
+                                               {"show", "--", "--png", "a.png"},
+                                               {"show", "--", "x"},
+                                               {"show", "x"},
+                                               {"end", "x"},
+                                               {"end", "--", "x"},
+                                               {"end", "-x"}}) {
         auto r = kiros(tmp, args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.rfind("usage: kiros run", 0), 0u) << r.err;
+        std::string line;
+        for (const auto& a : args)
+            line += " [" + a + "]";
+        EXPECT_EQ(r.status, 2) << line;
+        EXPECT_EQ(r.err.rfind("usage: kiros run", 0), 0u) << line << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(tmp.file("sessions"))) << line << ": nothing made";
     }
     EXPECT_EQ(kiros(tmp, {"help"}).status, 0);
+}
+
+// `--` ends the options: after it any name goes, one that begins with `-` too.
+TEST(KirosProgram, TwoDashesEndTheOptions) {
+    TempDir tmp;
+    ASSERT_EQ(kiros(tmp, {"run", "true"}).status, 0);
+    // A font for the blank screen of the session: a space and U+FFFD.
+    const std::string font = tmp.file("font.hex");
+    testsupport::write_file(font, "0020:" + std::string(32, '0') +
+                                      "\nFFFD:" + std::string(32, 'F') + "\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;     // the start of standard error
+        const char* out;     // standard output, "screen" for the blank screen
+        const char* written; // the file it writes, or nothing
+    } cases[] = {
+        {{"show", "--png", "--", "-x"}, 0, "", "", "-x"},
+        {{"show", "--utf8", "--png", "--", "--plain"}, 0, "", "", "--plain"},
+        {{"show", "--png", "pic.png"}, 0, "", "", "pic.png"},
+        {{"show", "--plain", "--"}, 0, "", "screen", nullptr},
+        {{"show", "--"}, 0, "", "screen", nullptr},
+        {{"run", "--", "-no-such-program"},
+         127,
+         "kiros: cannot run -no-such-program: ",
+         "",
+         nullptr},
+        {{"run", "--utf8", "--", "true"}, 0, "", "screen", nullptr},
+        {{"run", "--", "--utf8"}, 127, "kiros: cannot run --utf8: ", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args)
+            line += " [" + a + "]";
+        testsupport::RunOptions options = testsupport::session_options(tmp, {{"KIROS_FONT", font}});
+        options.cwd = tmp.path();
+        auto r = run_program("kiros", c.args, options);
+        EXPECT_EQ(r.status, c.status) << line << ": " << r.err;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << line << ": " << r.err;
+        EXPECT_EQ(r.out, std::string(c.out) == "screen" ? blank_screen : c.out) << line;
+        if (c.written != nullptr) {
+            EXPECT_EQ(testsupport::read_file(tmp.file(c.written)).substr(1, 3), "PNG") << line;
+            std::filesystem::remove(tmp.file(c.written));
+        }
+    }
 }
 
 TEST(KirosProgram, HelpThatCannotBeWrittenSaysSo) {

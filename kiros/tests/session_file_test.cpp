@@ -5,12 +5,11 @@
 #include "tests/support/temp_dir.h"
 
 #include "tests/support/run_program.h"
-#include <atomic>
-#include <chrono>
+
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kiros {
@@ -59,6 +58,85 @@ TEST(SessionFolder, IsCreatedPrivateAndRefusedWhenNot) {
     std::string file = tmp.file("file");
     testsupport::write_file(file, "x");
     EXPECT_FALSE(prepare_folder(file, error));
+}
+
+// What open_folder takes for a session folder, checked on the descriptor it opened.
+TEST(SessionFolder, OnlyAPrivateFolderOfOnesOwnIsOpened) {
+    TempDir tmp;
+    const std::string dir = private_dir(tmp);
+    ASSERT_EQ(mkdir(tmp.file("open").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(tmp.file("open").c_str(), 0750), 0);
+    ASSERT_EQ(symlink(dir.c_str(), tmp.file("link").c_str()), 0);
+    testsupport::write_file(tmp.file("file"), "x");
+    ASSERT_EQ(mkdir(tmp.file("theirs").c_str(), 0700), 0);
+    const bool root = geteuid() == 0;
+    if (root) { // only root can give a folder away
+        ASSERT_EQ(chown(tmp.file("theirs").c_str(), 4242, 4242), 0);
+    }
+    const struct {
+        std::string path;
+        FolderReach reach;
+    } cases[] = {
+        {dir, FolderReach::ok},
+        {dir + "/", FolderReach::ok},
+        {dir + "//", FolderReach::ok},
+        {tmp.file("missing"), FolderReach::missing},
+        {tmp.file("missing/below"), FolderReach::missing},
+        {tmp.file("open"), FolderReach::refused},
+        {tmp.file("link"), FolderReach::refused},
+        {tmp.file("link") + "/", FolderReach::refused},
+        {tmp.file("file"), FolderReach::refused},
+        {tmp.file("theirs"), root ? FolderReach::refused : FolderReach::ok},
+        {"/", FolderReach::refused},
+    };
+    for (const auto& c : cases) {
+        SessionFolder folder;
+        std::string error;
+        EXPECT_EQ(open_folder(c.path, false, folder, error), c.reach) << c.path << ": " << error;
+        EXPECT_EQ(folder.fd() >= 0, c.reach == FolderReach::ok) << c.path;
+        if (c.reach == FolderReach::refused) {
+            EXPECT_NE(error.find("is not private"), std::string::npos) << c.path << ": " << error;
+        }
+    }
+    SessionFolder made;
+    std::string error;
+    EXPECT_EQ(open_folder(tmp.file("new"), true, made, error), FolderReach::ok) << error;
+    EXPECT_EQ(mode_of(tmp.file("new")), 0700u);
+    EXPECT_EQ(open_folder(tmp.file("missing/below"), true, made, error), FolderReach::missing);
+    EXPECT_EQ(error.rfind("cannot create the session folder " + tmp.file("missing/below"), 0), 0u)
+        << error;
+}
+
+// Once open, the folder is used only through its descriptor: moved away and replaced by a link
+// to another folder (as another user can do in a folder of theirs), every later step still
+// happens in the folder that was checked, and nothing reaches the other one.
+TEST(SessionFolder, EveryStepAfterTheOpenStaysInTheFolderOpened) {
+    TempDir tmp;
+    const std::string dir = private_dir(tmp), moved = tmp.file("moved"), other = tmp.file("other");
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    std::string error;
+    SessionFolder folder;
+    ASSERT_EQ(open_folder(dir, false, folder, error), FolderReach::ok) << error;
+    std::optional<SessionFile> finished = create_session(folder, error);
+    ASSERT_TRUE(finished) << error;
+    const std::string finished_name = finished->name();
+    finished.reset();
+
+    ASSERT_EQ(rename(dir.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), dir.c_str()), 0);
+    std::optional<SessionFile> file = create_session(folder, error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->path(), dir + "/" + file->name()) << "named as the folder was opened";
+    ASSERT_TRUE(set_last_session(*file));
+    remove_finished_sessions(*file);
+    EXPECT_EQ(last_session(folder), file->name());
+    ASSERT_TRUE(delete_session(*file, error)) << error;
+    forget_last_session(*file);
+
+    EXPECT_TRUE(std::filesystem::is_empty(other)) << "nothing reached the folder of the link";
+    EXPECT_FALSE(std::filesystem::exists(moved + "/" + finished_name)) << "the sweep was there";
+    EXPECT_FALSE(std::filesystem::exists(moved + "/last")) << "the note was made and forgotten";
+    EXPECT_TRUE(std::filesystem::is_empty(moved));
 }
 
 TEST(SessionFile, IsCreated0600AndUsableOnlyWhileHeld) {
@@ -150,33 +228,21 @@ TEST(SessionFile, OnlyARegularFileIsEverOpened) {
     EXPECT_EQ(f.fd(), -1);
 }
 
-// Whether a second open file of the session gets the call lock of `kind` while `first` holds one.
+// Whether a second open file of the session is granted the call lock of `kind` at once while
+// `first` holds one: asked without waiting, so the answer is the lock's own, not a clock's.
 bool second_gets_lock(const std::string& path, LockKind first, LockKind kind) {
     SessionFile a, b;
     EXPECT_EQ(open_session(path, true, a), Reach::ok);
     EXPECT_EQ(open_session(path, true, b), Reach::ok);
-    std::atomic<bool> asking{false}, got{false};
     bool at_once = false;
-    std::thread other;
     {
         CallLock held(a, first);
         EXPECT_TRUE(held.held());
-        other = std::thread([&] {
-            asking = true;
-            CallLock lock(b, kind);
-            got = lock.held();
-        });
-        // However long the thread takes to start; then a lock that is not granted in this long
-        // is waiting for the first one.
-        while (!asking)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int i = 0; i < 100 && !got; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        // Read before the first lock is let go, which lets a waiting one in.
-        at_once = got;
+        CallLock probe(b, kind, LockWait::no);
+        at_once = probe.held();
     }
-    other.join();
-    EXPECT_TRUE(got) << "granted once the first is let go";
+    CallLock after(b, kind, LockWait::no);
+    EXPECT_TRUE(after.held()) << "granted at once when the first is let go";
     return at_once;
 }
 
@@ -238,15 +304,45 @@ TEST(SessionFile, DeletingChecksTheNameStillLeadsToTheSession) {
 
 TEST(SessionFile, LastSessionIsRecordedByName) {
     TempDir tmp;
-    std::string dir = private_dir(tmp);
-    EXPECT_FALSE(last_session(dir));
-    ASSERT_TRUE(set_last_session(dir, dir + "/session-abc123"));
-    EXPECT_EQ(last_session(dir), dir + "/session-abc123");
+    std::string dir = private_dir(tmp), error;
+    SessionFolder folder;
+    ASSERT_EQ(open_folder(dir, false, folder, error), FolderReach::ok) << error;
+    EXPECT_FALSE(last_session(folder));
+    std::optional<SessionFile> holder = create_session(folder, error);
+    ASSERT_TRUE(holder) << error;
+    ASSERT_TRUE(set_last_session(*holder));
+    EXPECT_EQ(last_session(folder), holder->name());
     EXPECT_EQ(mode_of(dir + "/last"), 0600u);
+    EXPECT_TRUE(is_last_note(*holder, dir + "/last"));
+    EXPECT_FALSE(is_last_note(*holder, holder->path()));
     for (const char* bad : {"../session-x", "session-", "other", "session-a/b", ""}) {
         testsupport::write_file(dir + "/last", bad);
-        EXPECT_FALSE(last_session(dir)) << bad;
+        ASSERT_EQ(chmod((dir + "/last").c_str(), 0600), 0);
+        EXPECT_FALSE(last_session(folder)) << bad;
     }
+    // A note that is no private regular file is not read.
+    testsupport::write_file(dir + "/last", holder->name());
+    ASSERT_EQ(chmod((dir + "/last").c_str(), 0644), 0);
+    EXPECT_FALSE(last_session(folder)) << "mode 0644";
+    ASSERT_EQ(unlink((dir + "/last").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/last").c_str(), 0600), 0);
+    EXPECT_FALSE(last_session(folder)) << "a FIFO, not waited on";
+    ASSERT_EQ(unlink((dir + "/last").c_str()), 0);
+    testsupport::write_file(tmp.file("elsewhere"), holder->name());
+    ASSERT_EQ(chmod(tmp.file("elsewhere").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(tmp.file("elsewhere").c_str(), (dir + "/last").c_str()), 0);
+    EXPECT_FALSE(last_session(folder)) << "a link";
+
+    // Forgotten only when it names the session ended.
+    ASSERT_EQ(unlink((dir + "/last").c_str()), 0);
+    ASSERT_TRUE(set_last_session(*holder));
+    std::optional<SessionFile> other = create_session(folder, error);
+    ASSERT_TRUE(other) << error;
+    forget_last_session(*other);
+    EXPECT_EQ(last_session(folder), holder->name());
+    forget_last_session(*holder);
+    EXPECT_FALSE(last_session(folder));
+    EXPECT_NE(access((dir + "/last").c_str(), F_OK), 0);
 }
 
 TEST(SessionFile, FinishedSessionsAreRemovedHeldOnesKept) {
@@ -260,6 +356,9 @@ TEST(SessionFile, FinishedSessionsAreRemovedHeldOnesKept) {
     std::string finished_path = finished->path(), kept_path = kept->path();
     finished.reset();
     kept.reset();
+    // Finished too: the one the sweep is told to keep.
+    SessionFile kept_file;
+    ASSERT_EQ(open_session(kept_path, false, kept_file), Reach::ok);
     testsupport::write_file(dir + "/notes", "mine");
     // Under session names, things that are no sound session: all left alone.
     testsupport::write_file(dir + "/session-damaged", "not a session");
@@ -267,7 +366,7 @@ TEST(SessionFile, FinishedSessionsAreRemovedHeldOnesKept) {
     ASSERT_EQ(mkfifo((dir + "/session-fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir + "/session-dir").c_str(), 0700), 0);
     ASSERT_EQ(symlink(kept_path.c_str(), (dir + "/session-link").c_str()), 0);
-    remove_finished_sessions(dir, kept_path);
+    remove_finished_sessions(kept_file);
     EXPECT_EQ(access(held->path().c_str(), F_OK), 0);
     EXPECT_EQ(access(kept_path.c_str(), F_OK), 0);
     EXPECT_NE(access(finished_path.c_str(), F_OK), 0);
