@@ -1,6 +1,8 @@
 // screendemo: asks KIROS whether it is resident and draws through its screen services.
 #include "demo/kiros_calls.h"
 
+#include "pc/boot.h"
+
 #include "host/close_stream.h"
 #include "host/std_fds.h"
 
@@ -12,7 +14,10 @@ int main() {
     // the session file.
     if (!host::open_std_fds())
         return 1;
-    int status = screendemo_main();
+    // DOS and KIROS, when the session KIROS_SESSION names is there to serve it.
+    dos::Machine machine;
+    dos::boot(machine, {.kiros = true});
+    int status = screendemo_main(machine);
     if (!host::close_stream(stdout)) {
         std::fprintf(stderr, "screendemo: cannot write standard output: %s\n",
                      std::strerror(errno));

@@ -9,6 +9,8 @@
 #include "dict/std_streams.h"
 #include "dict/store/store.h"
 
+#include "pc/boot.h"
+
 #include "host/close_stream.h"
 #include "host/same_file.h"
 
@@ -89,7 +91,11 @@ int main(int argc, char** argv) {
     c.outfilename = argv[2];
     c.sink =
         lex::names_closed_stdout(closed, argv[2]) ? static_cast<lex::Sink*>(&closed_output) : &file;
-    const int status = lex::compile(c, lex::print_stat);
+    // DOS and its drive, for the report's look at the file written; no resident service.
+    dos::Machine machine;
+    dos::boot(machine, {});
+    const int status =
+        lex::compile(c, [&machine](const lex::Compiler& done) { lex::print_stat(done, machine); });
     std::fclose(source);
     return finish(status);
 }

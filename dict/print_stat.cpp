@@ -4,12 +4,11 @@
 
 #include "dict/report/report.h"
 #include "lib/dosfn.h"
-#include "pc/boot.h"
 
 namespace lex {
 
-void print_stat(const Compiler& c) {
-    print_report(c, filesize_of(dos::pc(), c.outfilename));
+void print_stat(const Compiler& c, dos::Machine& m) {
+    print_report(c, filesize_of(m, c.outfilename));
 }
 
 } // namespace lex

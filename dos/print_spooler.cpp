@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace dos {
@@ -190,17 +189,6 @@ bool print_job(const PrintSpooler& s, const SpoolJob& job) {
     return print_file(s.settings, s.folder.get(), job.file.get(), job.host_name, job.file_name);
 }
 
-std::weak_ptr<PrintSpooler> booted_spooler;
-
-void print_booted_queue() {
-    if (const std::shared_ptr<PrintSpooler> s = booted_spooler.lock()) {
-        for (const SpoolJob& job : s->jobs) {
-            print_job(*s, job);
-        }
-        s->jobs.clear();
-    }
-}
-
 } // namespace
 
 PrintSpooler::~PrintSpooler() {
@@ -241,12 +229,8 @@ bool load_print_spooler(Machine& m) {
     if (!settings.load) {
         return false;
     }
-    // The process's machine is never taken down; what is queued is printed at exit.
-    const bool first = booted_spooler.expired();
-    booted_spooler = install_print_spooler(m, std::move(settings));
-    if (first) {
-        std::atexit(print_booted_queue);
-    }
+    // The machine holds the spooler; what is still queued is printed when the machine goes.
+    install_print_spooler(m, std::move(settings));
     return true;
 }
 

@@ -70,7 +70,8 @@ struct PrintSpooler {
 // watch it.
 std::shared_ptr<PrintSpooler> install_print_spooler(Machine& m, PrintSettings settings);
 
-// The boot loader: the spooler, when the environment's settings ask for it.
+// The boot loader: the spooler, when the environment's settings ask for it. The machine holds
+// it, and what is queued when the machine goes is printed then.
 bool load_print_spooler(Machine& m);
 
 // Prints the first queued file, unless the queue is held or empty. False when nothing was

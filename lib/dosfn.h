@@ -14,7 +14,7 @@
 // none (a missing file, a directory, a hidden or system file) and for an empty file.
 int32_t filesize(dos::Machine& m, dos::FarPtr name);
 
-// filesize for a path given as host text, e.g. filesize_of(dos::pc(), "out/wubi86.dic"): the
+// filesize for a path given as host text, e.g. filesize_of(m, "out/wubi86.dic"): the
 // host file is looked up through DOS on drive C: under its path of short names
 // (dos/host_path.h), so whatever its names hold, the size is that file's and no other's; 0
 // when it does not show on C:.

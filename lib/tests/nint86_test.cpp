@@ -1,12 +1,10 @@
-// nint86 (lib/newint86.h): every register in and out through the NREGS record in machine memory,
-// on a test's machine and on the process's (pc/boot.h).
+// nint86 (lib/newint86.h): every register in and out through the NREGS record in machine memory.
 #include "lib/newint86.h"
 
 #include "dos/dos_services.h"
 #include "dos/far_heap.h"
 #include "dos/interrupts.h"
 #include "dos/memory.h"
-#include "pc/boot.h"
 
 #include <gtest/gtest.h>
 
@@ -88,20 +86,6 @@ TEST_F(Nint86, FailureShowsAsCarryAndErrorInAx) {
     const NREGS out = read_nregs(m, rec);
     EXPECT_EQ(out.flags & 1, 1);
     EXPECT_EQ(out.ax, 1);
-}
-
-} // namespace
-
-namespace {
-
-TEST(process_machine, IsBootedOnceWithDos) {
-    dos::Machine& m = dos::pc();
-    EXPECT_EQ(&m, &dos::pc());
-    const dos::FarBlock rec(m, sizeof(NREGS));
-    write_nregs(m, rec.ptr(), NREGS{0x2F00, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    nint86(m, 0x21, rec.ptr());
-    EXPECT_EQ(read_nregs(m, rec.ptr()).bx, static_cast<int16_t>(m.dta.off));
-    EXPECT_EQ(read_nregs(m, rec.ptr()).flags & 1, 0);
 }
 
 } // namespace

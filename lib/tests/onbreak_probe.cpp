@@ -5,7 +5,7 @@
 #include "lib/dosfn.h"
 #include "lib/dosrt.h"
 
-#include "pc/boot.h"
+#include "dos/dos_services.h"
 
 #include <csignal>
 #include <cstring>
@@ -31,7 +31,8 @@ int16_t break_function() {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "none";
     end_on_break = mode == "end";
-    dos::Machine& m = dos::pc();
+    dos::Machine m;
+    dos::install_dos(m);
     if (mode != "none") {
         onbreak(m, mode == "null" ? nullptr : break_function);
     }
