@@ -137,7 +137,7 @@ TEST(ReplacedOutput, ASignalWhileReadingLeavesTheOldOutputAndNothingElse) {
 }
 
 // The signal comes when the whole new file is written and named, just before it is renamed over
-// the old one: it is removed, and the old output stays.
+// the old one (the program waits there): it is removed, and the old output stays.
 TEST(ReplacedOutput, ASignalJustBeforeTheRenameLeavesTheOldOutputAndNothingElse) {
     const std::string input = some_text(100000, 53);
     for (const char* program : programs) {
@@ -145,18 +145,25 @@ TEST(ReplacedOutput, ASignalJustBeforeTheRenameLeavesTheOldOutputAndNothingElse)
             for (const way& w : ways) {
                 SCOPED_TRACE(std::string(program) + ", " + strsignal(sig) + ", " + w.name);
                 TempDir dir;
+                TempDir pause;
                 write_file(dir.file("in"), input);
                 write_file(dir.file("out"), old_output);
+                ASSERT_EQ(mkfifo(pause.file("fifo").c_str(), 0600), 0);
                 RunOptions options;
                 options.cwd = dir.path();
-                testsupport::preload_scratch_hooks(options, w.named, sig);
+                testsupport::preload_scratch_hooks(options, w.named, pause.file("fifo"));
                 const pid_t pid = testsupport::start_program(program, {"in", "out"}, options);
+                const int paused = testsupport::open_when_read(pause.file("fifo"), pid);
+                EXPECT_GE(paused, 0);
+                EXPECT_TRUE(has_scratch_file(dir.path()));
+                kill(pid, sig);
                 EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
+                close(paused);
                 EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"in", "out"}));
                 EXPECT_EQ(read_file(dir.file("out")), old_output);
             }
         }
-        // Without the signal, the hooks change nothing.
+        // Without a pause, the hooks change nothing.
         TempDir dir;
         write_file(dir.file("in"), input);
         RunOptions options = testsupport::in_folder(dir.path());

@@ -2,16 +2,17 @@
 // put a program's replaced output on the ways that are hard to reach from outside:
 //   KIROS_NO_TMPFILE=1     every open with O_TMPFILE fails with EOPNOTSUPP, as on a file system
 //                          without unnamed files, so the scratch file gets a name;
-//   KIROS_SIGNAL_AT_RENAME=N  the first rename of the run raises signal N just before it is
-//                          made: the program holds its scratch file, whole and named.
+//   KIROS_PAUSE_AT_RENAME=FIFO  the first rename of the run waits, before it is made, until a
+//                          writer has opened the FIFO and closed it again: meanwhile the program
+//                          holds its scratch file, whole and named, for the test to signal it.
 // Without the variables every call goes through.
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,13 +30,19 @@ template <class Fn> Fn real(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-void signal_before_rename() {
+void pause_before_rename() {
     static bool done = false;
-    const char* setting = std::getenv("KIROS_SIGNAL_AT_RENAME");
-    if (done || setting == nullptr)
+    const char* fifo = std::getenv("KIROS_PAUSE_AT_RENAME");
+    if (done || fifo == nullptr)
         return;
     done = true;
-    std::raise(std::atoi(setting));
+    const int fd = real<int (*)(const char*, int, ...)>("open")(fifo, O_RDONLY);
+    if (fd < 0)
+        return;
+    char byte;
+    while (read(fd, &byte, 1) > 0) {
+    }
+    close(fd);
 }
 
 using open_fn = int (*)(const char*, int, ...);
@@ -94,18 +101,18 @@ int openat64(int dir, const char* path, int flags, ...) {
 }
 
 int rename(const char* from, const char* to) {
-    signal_before_rename();
+    pause_before_rename();
     return real<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
-    signal_before_rename();
+    pause_before_rename();
     return real<int (*)(int, const char*, int, const char*)>("renameat")(from_dir, from, to_dir,
                                                                          to);
 }
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
-    signal_before_rename();
+    pause_before_rename();
     return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
         from_dir, from, to_dir, to, flags);
 }

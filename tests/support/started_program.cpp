@@ -97,6 +97,24 @@ int wait_program(pid_t pid) {
     return -1;
 }
 
+int open_when_read(const std::string& path, pid_t pid) {
+    using namespace std::chrono_literals;
+    for (int round = 0; round < 10000; ++round) {
+        // Without a reader, a FIFO opened for writing without waiting fails with ENXIO.
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return -1;
+        std::this_thread::sleep_for(1ms);
+    }
+    return -1;
+}
+
 void wait_until_read(int fd) {
     using namespace std::chrono_literals;
     for (int round = 0; round < 10000; ++round) {

@@ -22,6 +22,10 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
 // Waits for it to end: its exit status, or 128 + the signal that ended it.
 int wait_program(pid_t pid);
 
+// Opens the FIFO at `path` for writing as soon as the program `pid` has opened it for reading:
+// the descriptor, or -1 when the program ended first or about ten seconds passed.
+int open_when_read(const std::string& path, pid_t pid);
+
 // Waits until a reader has taken every byte written into the pipe or FIFO open for writing on
 // `fd` (or about ten seconds have passed): the reader has got this far.
 void wait_until_read(int fd);
