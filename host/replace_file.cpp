@@ -199,6 +199,13 @@ bool ReplacingFile::open(const std::string& name, Sync sync, Scratch scratch) {
         return false;
     }
 
+    // In a sticky folder (/tmp) only the owner of a file, or of the folder, may rename over it:
+    // another user's file there that this user may write is written in place.
+    struct stat folder {};
+    if (exists && geteuid() != 0 && fstat(dir_fd_, &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) != 0 && st.st_uid != geteuid() && folder.st_uid != geteuid())
+        return open_in_place();
+
     int fd = scratch == Scratch::named ? -1 : create_unnamed();
     if (fd < 0 && (scratch == Scratch::named || no_unnamed_files(errno)))
         fd = create_named();

@@ -13,8 +13,9 @@
 // A name that is a symbolic link replaces the file the link points to. A replaced file keeps its
 // mode (and, where the user may, its owner); a new one gets the mode fopen would give it.
 // Anything else (a device, a FIFO, /dev/stdout) is written directly, as fopen would. When the
-// folder refuses a new file (no right to write it, a read-only mount) but the file itself can be
-// written, it is written in place, as fopen would: the old file is then not kept on a failure.
+// folder refuses a new file (no right to write it, a read-only mount), or would refuse it the
+// name (another user's file in a sticky folder such as /tmp), but the file itself can be written,
+// it is written in place, as fopen would: the old file is then not kept on a failure.
 #pragma once
 
 #include <cstdint>

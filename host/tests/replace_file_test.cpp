@@ -250,6 +250,40 @@ TEST_P(ReplacingFileWays, AFolderThatRefusesANewFileHasTheFileWrittenInPlace) {
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"closed", "open"}));
 }
 
+// A sticky folder anyone may write (as /tmp): another user's file there cannot be renamed over,
+// so one this user may write is written in place; the user's own files are replaced as anywhere.
+TEST_P(ReplacingFileWays, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+    const std::optional<testsupport::OtherUser> user = testsupport::other_user();
+    if (!user)
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("shared");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    write_file(folder + "/theirs", "old bytes, longer than the new ones");
+    ASSERT_EQ(chmod((folder + "/theirs").c_str(), 0666), 0);
+    const host::Scratch way = GetParam();
+    const int status = testsupport::as_user(*user, [&] {
+        host::ReplacingFile f;
+        if (!f.open(folder + "/theirs", host::Sync::to_disk, way) || !f.direct())
+            return 10;
+        if (!write_whole(f, "new") || !f.commit())
+            return 11;
+        for (const char* bytes : {"mine", "mine again"}) {
+            if (!f.open(folder + "/mine", host::Sync::to_disk, way) || f.direct())
+                return 12;
+            if (!write_whole(f, bytes) || !f.commit())
+                return 13;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(folder + "/theirs"), "new");
+    EXPECT_EQ(read_file(folder + "/mine"), "mine again");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"mine", "theirs"}));
+}
+
 // As an ordinary user, who may not link any descriptor: the new file is still named and put in
 // place, and nothing else is left.
 TEST_P(ReplacingFileWays, AnOrdinaryUserReplacesFilesToo) {
