@@ -9,6 +9,7 @@
 // Threads besides the caller start only once the input shows it is large.
 //
 // Where a mapped block cannot be read (the file shrank, or a page could not be read from disk),
+// which its conversion learns afterwards from the pages replaced meanwhile and the file's size,
 // the blocks from it on are let go and the file is read from that block's start with reads, as
 // if it had been read so all along: the same bytes, messages and status.
 #include "convert/pipeline.h"
@@ -148,6 +149,7 @@ struct job {
     std::span<const std::uint8_t> input;
     bool mapped = false; // input lies in the mapping, from map_from on
     std::size_t map_from = 0;
+    std::uint64_t replaced_before = 0; // replaced_pages() before the block was first read
     bool last = false;      // nothing follows: a fold takes a short last chunk, an unfold ends
     bool continues = false; // an unfold goes on in the state the block before ended in
     bool done = false;
@@ -213,19 +215,18 @@ class source {
         std::span<const std::uint8_t> piece =
             all.subspan(position_, std::min(map_block, all.size() - position_));
         const bool final = position_ + piece.size() == all.size();
-        std::size_t cut = 0;
-        bool line_ended = false;
-        // The end of the mapping is handled as the end of a read: what follows the cut is put in
-        // front of the next read.
-        bool read = guarded_read(map_, [&] {
-            cut = fold_ ? fold_cut(piece) : unfold_cut(piece, final ? headroom : piece.size());
-            line_ended = cut != 0 && piece[cut - 1] == '\n';
-            if (final) {
-                carried_ = piece.size() - cut;
-                std::memcpy(carry_, piece.data() + cut, carried_);
-            }
-        });
-        if (!read) {
+        // Where to cut is read from the mapping too; a page found gone meanwhile has the file read
+        // from here on. The end of the mapping is handled as the end of a read: what follows the
+        // cut is put in front of the next read.
+        const std::uint64_t before = replaced_pages();
+        const std::size_t cut =
+            fold_ ? fold_cut(piece) : unfold_cut(piece, final ? headroom : piece.size());
+        const bool line_ended = cut != 0 && piece[cut - 1] == '\n';
+        if (final) {
+            carried_ = piece.size() - cut;
+            std::memcpy(carry_, piece.data() + cut, carried_);
+        }
+        if (!read_whole(map_, before, position_ + piece.size())) {
             read_from(position_);
             return false;
         }
@@ -233,6 +234,7 @@ class source {
             j.input = piece.first(cut);
             j.mapped = true;
             j.map_from = position_;
+            j.replaced_before = before;
             j.continues = continues_;
             continues_ = !fold_ && !line_ended;
         }
@@ -383,13 +385,11 @@ class pipeline {
             changed_.wait(lock, [&] { return before.done; });
             state = before.end_state;
         }
-        if (!j.mapped) {
-            convert_bytes(j, state);
-            return;
-        }
-        const mapped_input& map = in_.mapping();
-        j.faulted = !guarded_read(map, [&] { convert_bytes(j, state); }) ||
-                    !input_still_holds(map, j.map_from + j.input.size());
+        convert_bytes(j, state);
+        // A page replaced since the block was first read may have been read as zeros, by this
+        // block or by one beside it that shares the page.
+        j.faulted =
+            j.mapped && !read_whole(in_.mapping(), j.replaced_before, j.map_from + j.input.size());
     }
 
     void convert_bytes(job& j, unfold_state state) const {

@@ -12,6 +12,7 @@
 #include "host/same_file.h"
 #include "host/std_fds.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,15 +67,16 @@ bool open_output(streams& files, const char* name) {
     return true;
 }
 
-void open_files(streams& files, int argc, char** argv) {
+// Walks the command line; the first argument's input was opened already, on `named_in` (-1 when
+// it could not be).
+void open_files(streams& files, int argc, char** argv, int named_in) {
     int position = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (position == 0) {
             position = 1;
-            int fd = open_input(arg);
-            if (fd >= 0) {
-                files.in_fd = fd;
+            if (named_in >= 0) {
+                files.in_fd = named_in;
                 files.in_name = arg;
             } else {
                 std::fprintf(stderr, "Can't open input file %s\n", arg);
@@ -95,12 +97,15 @@ void open_files(streams& files, int argc, char** argv) {
 // Standard output appended to (or truncated onto) the very file that is read: every block
 // written would be read again.
 bool writes_into_input(const streams& files) {
-    return files.out_name == nullptr && host::is_regular(1) && host::same_file(files.in_fd, 1);
+    return files.out_name == nullptr && host::writes_into(1, files.in_fd);
 }
 
-// Closes the input and puts the output in place; gives whether the output was closed (and a
-// named one put in place) without error. A named output is let go after a failed write.
-bool close_files(streams& files, bool write_failed) {
+// What becomes of a named output at the end: put in place, or let go of (the old file stays).
+enum class ending : std::uint8_t { commit, discard };
+
+// Closes the input and ends the output; gives whether the output was closed (and a named one put
+// in place) without error.
+bool close_files(streams& files, ending end) {
     if (files.in_name != nullptr)
         close(files.in_fd);
     if (files.out_name == nullptr) {
@@ -108,9 +113,9 @@ bool close_files(streams& files, bool write_failed) {
         // writes back on close reports there), and leaves descriptor 1 to the process.
         return close(dup(1)) == 0;
     }
-    if (write_failed) {
+    if (end == ending::discard) {
         files.out_file.discard();
-        return false;
+        return true;
     }
     return files.out_file.commit();
 }
@@ -118,25 +123,50 @@ bool close_files(streams& files, bool write_failed) {
 } // namespace
 
 int run_converter(const converter& program, int argc, char** argv) {
-    if (!host::open_std_fds())
+    host::ClosedStdFds closed;
+    if (!host::open_std_fds(&closed))
         return exit_trouble;
+    // Standard error on the file that is read: the banner and every message would be written
+    // into the input. Nothing is written at all, not even the output. Standard error on a
+    // terminal or a pipe cannot be that; the banner then comes first, before an input FIFO that
+    // waits for its writer.
+    const bool errors_to_file = host::is_regular(2);
+    int named_in = argc > 1 && errors_to_file ? open_input(argv[1]) : -1;
+    if (errors_to_file && host::writes_into(2, named_in >= 0 ? named_in : 0)) {
+        if (named_in >= 0)
+            close(named_in);
+        return exit_trouble;
+    }
     std::fprintf(stderr, "%s%s\n", program.name, maker_notice);
+    if (argc > 1 && !errors_to_file)
+        named_in = open_input(argv[1]);
     streams files;
-    open_files(files, argc, argv);
+    open_files(files, argc, argv, named_in);
     if (writes_into_input(files)) {
         std::fprintf(stderr, "Can't write output to the input file\n");
-        close_files(files, true);
+        close_files(files, ending::discard);
         return exit_trouble;
     }
 
-    stream_result result =
-        convert_stream(program, files.in_fd, files.out_fd, default_stream_options());
-    bool read_ok = result.read_ok;
-    bool write_failed = !result.write_ok;
+    // A standard stream the program was started without holds /dev/null only to keep its
+    // number: reading or writing it fails, as it would have on the closed descriptor, before
+    // anything is converted.
+    const bool no_input = files.in_name == nullptr && closed.in;
+    const bool no_output = files.out_name == nullptr && closed.out;
+    stream_result result;
+    if (no_input || no_output) {
+        result.read_ok = !no_input;
+        result.write_ok = !no_output;
+    } else {
+        result = convert_stream(program, files.in_fd, files.out_fd, default_stream_options());
+    }
+    const bool read_ok = result.read_ok;
+    const bool write_failed = !result.write_ok;
     if (!read_ok)
         std::fprintf(stderr, "Can't read input file %s\n", input_name(files));
-    bool closed = close_files(files, write_failed);
-    if (write_failed || !closed) {
+    const bool closed_ok =
+        close_files(files, write_failed || no_input ? ending::discard : ending::commit);
+    if (write_failed || !closed_ok) {
         std::fprintf(stderr, "Can't write output file %s\n", output_name(files));
         return exit_write_failed;
     }

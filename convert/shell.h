@@ -23,8 +23,10 @@ struct converter {
     unfold_end_fn unfold_end = nullptr;
 };
 
-// Exit statuses: a write to the output or its close failed; else a named file could not be
-// opened or the input could not be read; else all went well.
+// Exit statuses: a write to the output or its close failed (a closed standard output among
+// the causes); else a named file could not be opened, the input could not be read (a closed
+// standard input among the causes), or standard output or standard error is the input file;
+// else all went well.
 constexpr int exit_ok = 0;
 constexpr int exit_trouble = 1;
 constexpr int exit_write_failed = 255;

@@ -84,12 +84,27 @@ TEST(Faults, EachProgramReportsTheFaultAndLeavesTheRightBytes) {
          "Can't write output file standard output\n", true, "part", left::first, 40960},
         {"standard error closed", "exec \"$0\" missing out extra < in 2>&-", 1, "", false, "out",
          left::whole},
-        {"standard output closed", "exec \"$0\" in 1>&-", 0, "", true, "out", left::old},
+        {"standard output closed", "exec \"$0\" in 1>&-", 255,
+         "Can't write output file standard output\n", true, "out", left::old},
         {"standard output closed, named output", "exec \"$0\" in out 1>&-", 0, "", true, "out",
          left::whole},
+        {"standard output closed, an output that cannot be opened", "exec \"$0\" in no/out 1>&-",
+         255, "Can't open output file no/out\nCan't write output file standard output\n", true,
+         "out", left::old},
+        {"standard output and standard error closed", "exec \"$0\" in 1>&- 2>&-", 255, "", false,
+         "out", left::old},
         {"standard input closed, named input", "exec \"$0\" in out 0<&-", 0, "", true, "out",
          left::whole},
-        {"standard input closed", "exec \"$0\" 0<&- > part", 0, "", true, "part", left::empty},
+        {"standard input closed", "exec \"$0\" 0<&- > part", 1,
+         "Can't read input file standard input\n", true, "part", left::empty},
+        {"standard input closed, an input that cannot be opened", "exec \"$0\" missing out 0<&-", 1,
+         "Can't open input file missing\nCan't read input file standard input\n", true, "out",
+         left::old},
+        {"standard input and standard error closed", "exec \"$0\" 0<&- 2>&- > part", 1, "", false,
+         "part", left::empty},
+        {"standard input and standard output closed", "exec \"$0\" 0<&- 1>&-", 255,
+         "Can't read input file standard input\nCan't write output file standard output\n", true,
+         "out", left::old},
         {"standard input failing after 5000 bytes",
          "cat in | " + fault + "'5000 /dev/stdin' \"$0\" > part", 1,
          "Can't read input file standard input\n", true, "part", left::first, 5000, true},
@@ -142,6 +157,50 @@ TEST(Faults, AMessageNeverLandsInTheOutputFile) {
         RunResult r = run_script(program, "exec \"$0\" missing out extra < in 2>&-", dir);
         EXPECT_EQ(read_file(dir.file("out")), "abc\n") << program;
         EXPECT_EQ(r.status, 1);
+    }
+}
+
+// Standard error on the file that is read, however the shell opened it and whichever way the
+// file is the input: not even the banner is written, no output either, and the status is 1.
+TEST(Faults, StandardErrorOnTheInputGetsNothing) {
+    const std::string input = "ab\xB0\xA1~{0!~}\n\xA4\x40~>&\"~}\n";
+    struct error_case {
+        const char* script;
+        std::string in_after; // what the input holds afterwards
+    };
+    const error_case cases[] = {
+        {"exec \"$0\" in out 2>> in", input},
+        {"exec \"$0\" link out 2>> in", input},
+        {"exec \"$0\" in out 2<> in", input},
+        {"exec \"$0\" < in 2>> in", input},
+        {"exec \"$0\" < in > out 2>> in", input},
+        {"exec \"$0\" missing out < in 2>> in", input},
+        {"exec \"$0\" in out extra 2>> link", input},
+        {"exec \"$0\" in out 2> in", ""}, // emptied by the shell before the program starts
+    };
+    for (const char* program : programs) {
+        for (const error_case& c : cases) {
+            SCOPED_TRACE(std::string(program) + ": " + c.script);
+            TempDir dir;
+            write_file(dir.file("in"), input);
+            write_file(dir.file("out"), old_output);
+            std::filesystem::create_symlink("in", dir.file("link"));
+            RunResult r = run_script(program, c.script, dir);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read_file(dir.file("in")), c.in_after);
+            const std::string out = read_file(dir.file("out"));
+            EXPECT_TRUE(out == old_output || out.empty()) << out; // `> out` empties it
+            EXPECT_EQ(files_in(dir), (std::set<std::string>{"in", "link", "out"}));
+        }
+        // Standard error on another regular file gets the banner as ever.
+        TempDir dir;
+        write_file(dir.file("in"), input);
+        RunResult r = run_script(program, "exec \"$0\" in out 2>> log", dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(dir.file("log")), banner(program));
+        EXPECT_EQ(read_file(dir.file("out")), converted(program, input));
     }
 }
 

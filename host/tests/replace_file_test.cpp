@@ -1,19 +1,26 @@
 // Files replaced whole: the old file stays until every byte of the new one is in place, a
-// failure leaves nothing behind, links and modes are kept.
+// failure leaves nothing behind, links and modes are kept, every name the host takes works, and
+// a folder that refuses a new file has the file written in place. Each case runs both ways a new
+// file is made: unnamed (where the file system offers it) and under a scratch name.
 #include "host/replace_file.h"
 
+#include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -40,11 +47,40 @@ bool write_whole(host::ReplacingFile& f, const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), f.stream()) == bytes.size();
 }
 
-TEST(ReplacingFile, ANewNameGetsTheModeFopenWouldGive) {
+// Whether the file system of `dir` has files without a name.
+bool offers_unnamed_files(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+bool is_scratch_name(const std::string& name) {
+    return std::regex_match(name, std::regex(R"(\.kiros-[a-z0-9]{6})"));
+}
+
+// The cases run once for each way a new file is made.
+class ReplacingFileWays : public testing::TestWithParam<host::Scratch> {
+  protected:
+    bool open(host::ReplacingFile& f, const std::string& name,
+              host::Sync sync = host::Sync::to_disk) {
+        return f.open(name, sync, GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, ReplacingFileWays,
+                         testing::Values(host::Scratch::unnamed_where_possible,
+                                         host::Scratch::named),
+                         [](const testing::TestParamInfo<host::Scratch>& way) {
+                             return way.param == host::Scratch::named ? "Named" : "Unnamed";
+                         });
+
+TEST_P(ReplacingFileWays, ANewNameGetsTheModeFopenWouldGive) {
     TempDir dir;
     const mode_t old_mask = umask(027);
     host::ReplacingFile f;
-    ASSERT_TRUE(f.open(dir.file("new.dic")));
+    ASSERT_TRUE(open(f, dir.file("new.dic")));
     EXPECT_FALSE(f.direct());
     ASSERT_TRUE(write_whole(f, "bytes"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("new.dic"))) << "visible before the commit";
@@ -55,12 +91,12 @@ TEST(ReplacingFile, ANewNameGetsTheModeFopenWouldGive) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"new.dic"});
 }
 
-TEST(ReplacingFile, AReplacedFileKeepsItsMode) {
+TEST_P(ReplacingFileWays, AReplacedFileKeepsItsMode) {
     TempDir dir;
     write_file(dir.file("old.dic"), "old bytes, longer than the new ones");
     chmod(dir.file("old.dic").c_str(), 0604);
     host::ReplacingFile f;
-    ASSERT_TRUE(f.open(dir.file("old.dic")));
+    ASSERT_TRUE(open(f, dir.file("old.dic")));
     ASSERT_TRUE(write_whole(f, "new"));
     EXPECT_EQ(read_file(dir.file("old.dic")), "old bytes, longer than the new ones");
     ASSERT_TRUE(f.commit());
@@ -69,7 +105,7 @@ TEST(ReplacingFile, AReplacedFileKeepsItsMode) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.dic"});
 }
 
-TEST(ReplacingFile, ALinkReplacesTheFileItPointsTo) {
+TEST_P(ReplacingFileWays, ALinkReplacesTheFileItPointsTo) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.file("real").c_str(), 0700), 0);
     write_file(dir.file("real/x.dic"), "old");
@@ -77,39 +113,39 @@ TEST(ReplacingFile, ALinkReplacesTheFileItPointsTo) {
     ASSERT_EQ(symlink("link", dir.file("link2").c_str()), 0);
     ASSERT_EQ(symlink("real/none.dic", dir.file("dangling").c_str()), 0);
     host::ReplacingFile f;
-    ASSERT_TRUE(f.open(dir.file("link2")));
+    ASSERT_TRUE(open(f, dir.file("link2")));
     ASSERT_TRUE(write_whole(f, "new"));
     ASSERT_TRUE(f.commit());
     EXPECT_EQ(read_file(dir.file("real/x.dic")), "new");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link2")));
-    ASSERT_TRUE(f.open(dir.file("dangling")));
+    ASSERT_TRUE(open(f, dir.file("dangling")));
     ASSERT_TRUE(write_whole(f, "created"));
     ASSERT_TRUE(f.commit());
     EXPECT_EQ(read_file(dir.file("real/none.dic")), "created");
     EXPECT_EQ(names_in(dir.file("real")), (std::vector<std::string>{"none.dic", "x.dic"}));
 }
 
-TEST(ReplacingFile, ADiscardedOrDroppedFileLeavesTheOldOneAndNothingElse) {
+TEST_P(ReplacingFileWays, ADiscardedOrDroppedFileLeavesTheOldOneAndNothingElse) {
     TempDir dir;
     write_file(dir.file("old.dic"), "old");
     {
         host::ReplacingFile f;
-        ASSERT_TRUE(f.open(dir.file("old.dic")));
+        ASSERT_TRUE(open(f, dir.file("old.dic")));
         ASSERT_TRUE(write_whole(f, "half"));
         f.discard();
         EXPECT_EQ(f.stream(), nullptr);
     }
     {
         host::ReplacingFile f;
-        ASSERT_TRUE(f.open(dir.file("old.dic")));
+        ASSERT_TRUE(open(f, dir.file("old.dic")));
         ASSERT_TRUE(write_whole(f, "half"));
     }
     EXPECT_EQ(read_file(dir.file("old.dic")), "old");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.dic"});
 }
 
-TEST(ReplacingFile, AFailedCommitLeavesTheOldFileAsItWas) {
+TEST_P(ReplacingFileWays, AFailedCommitLeavesTheOldFileAsItWas) {
     TempDir dir;
     const std::string old(10000, 'o');
     write_file(dir.file("old.dic"), old);
@@ -120,7 +156,7 @@ TEST(ReplacingFile, AFailedCommitLeavesTheOldFileAsItWas) {
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         host::ReplacingFile f;
-        if (!f.open(dir.file("old.dic")))
+        if (!open(f, dir.file("old.dic")))
             _exit(2);
         const std::string bytes(20000, 'n');
         std::fwrite(bytes.data(), 1, bytes.size(), f.stream());
@@ -132,6 +168,147 @@ TEST(ReplacingFile, AFailedCommitLeavesTheOldFileAsItWas) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file(dir.file("old.dic")), old);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.dic"});
+}
+
+// While it is written, the new file is not in the folder at all (unnamed), or is there under a
+// short scratch name; once committed, only the output is.
+TEST_P(ReplacingFileWays, TheNewFileHasNoNameOrAShortScratchName) {
+    TempDir dir;
+    if (GetParam() != host::Scratch::named && !offers_unnamed_files(dir.path()))
+        GTEST_SKIP() << "the file system of " << dir.path() << " has no unnamed files";
+    write_file(dir.file("out"), "old");
+    host::ReplacingFile f;
+    ASSERT_TRUE(open(f, dir.file("out"), host::Sync::no));
+    ASSERT_TRUE(write_whole(f, "new"));
+    ASSERT_EQ(std::fflush(f.stream()), 0);
+    const std::vector<std::string> during = names_in(dir.path());
+    if (GetParam() == host::Scratch::named) {
+        ASSERT_EQ(during.size(), 2u);
+        EXPECT_TRUE(is_scratch_name(during[0])) << during[0];
+        EXPECT_EQ(during[1], "out");
+    } else {
+        EXPECT_EQ(during, std::vector<std::string>{"out"});
+    }
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(read_file(dir.file("out")), "new");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+}
+
+// Every name of up to 255 bytes (the host's limit for one name) is created and then replaced;
+// a longer one is refused as the host refuses it.
+TEST_P(ReplacingFileWays, EveryNameTheHostTakesIsWritten) {
+    TempDir dir;
+    for (std::size_t length :
+         {std::size_t{1}, std::size_t{240}, std::size_t{248}, std::size_t{254}, std::size_t{255}}) {
+        const std::string name = dir.file(std::string(length, 'L'));
+        for (const std::string bytes : {"first", "second"}) {
+            host::ReplacingFile f;
+            ASSERT_TRUE(open(f, name)) << length << ": " << std::strerror(errno);
+            ASSERT_TRUE(write_whole(f, bytes));
+            ASSERT_TRUE(f.commit()) << length;
+            EXPECT_EQ(read_file(name), bytes) << length;
+        }
+        ASSERT_EQ(unlink(name.c_str()), 0);
+    }
+    host::ReplacingFile f;
+    EXPECT_FALSE(open(f, dir.file(std::string(256, 'L'))));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// A folder the user may not write, holding a file the user may: the file is written in place.
+// A file the user may not write there, or a new name, cannot be written.
+TEST_P(ReplacingFileWays, AFolderThatRefusesANewFileHasTheFileWrittenInPlace) {
+    const std::optional<testsupport::OtherUser> user = testsupport::other_user();
+    if (!user)
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("shut");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/open", "old bytes, longer than the new ones");
+    ASSERT_EQ(chmod((folder + "/open").c_str(), 0666), 0);
+    write_file(folder + "/closed", "old");
+    ASSERT_EQ(chmod((folder + "/closed").c_str(), 0644), 0);
+    const host::Scratch way = GetParam();
+    const int status = testsupport::as_user(*user, [&] {
+        host::ReplacingFile f;
+        if (!f.open(folder + "/open", host::Sync::to_disk, way) || !f.direct())
+            return 10;
+        if (!write_whole(f, "new") || !f.commit())
+            return 11;
+        if (f.open(folder + "/closed", host::Sync::to_disk, way) || errno != EACCES)
+            return 12;
+        if (f.open(folder + "/new", host::Sync::to_disk, way) || errno != EACCES)
+            return 13;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(folder + "/open"), "new");
+    EXPECT_EQ(mode_of(folder + "/open"), 0666u);
+    EXPECT_EQ(read_file(folder + "/closed"), "old");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"closed", "open"}));
+}
+
+// A sticky folder anyone may write (as /tmp): another user's file there cannot be renamed over,
+// so one this user may write is written in place; the user's own files are replaced as anywhere.
+TEST_P(ReplacingFileWays, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+    const std::optional<testsupport::OtherUser> user = testsupport::other_user();
+    if (!user)
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("shared");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    write_file(folder + "/theirs", "old bytes, longer than the new ones");
+    ASSERT_EQ(chmod((folder + "/theirs").c_str(), 0666), 0);
+    const host::Scratch way = GetParam();
+    const int status = testsupport::as_user(*user, [&] {
+        host::ReplacingFile f;
+        if (!f.open(folder + "/theirs", host::Sync::to_disk, way) || !f.direct())
+            return 10;
+        if (!write_whole(f, "new") || !f.commit())
+            return 11;
+        for (const char* bytes : {"mine", "mine again"}) {
+            if (!f.open(folder + "/mine", host::Sync::to_disk, way) || f.direct())
+                return 12;
+            if (!write_whole(f, bytes) || !f.commit())
+                return 13;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(folder + "/theirs"), "new");
+    EXPECT_EQ(read_file(folder + "/mine"), "mine again");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"mine", "theirs"}));
+}
+
+// As an ordinary user, who may not link any descriptor: the new file is still named and put in
+// place, and nothing else is left.
+TEST_P(ReplacingFileWays, AnOrdinaryUserReplacesFilesToo) {
+    const std::optional<testsupport::OtherUser> user = testsupport::other_user();
+    if (!user)
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("open");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const host::Scratch way = GetParam();
+    const int status = testsupport::as_user(*user, [&] {
+        for (const char* bytes : {"first", "second"}) {
+            host::ReplacingFile f;
+            if (!f.open(folder + "/out", host::Sync::to_disk, way) || f.direct())
+                return 10;
+            if (!write_whole(f, bytes) || !f.commit())
+                return 11;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(folder + "/out"), "second");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out"});
 }
 
 TEST(ReplacingFile, DevicesAreWrittenDirectly) {

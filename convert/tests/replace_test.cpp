@@ -1,0 +1,207 @@
+// A named output of the four converters, replaced whole: every name the host takes, a run ended
+// by a signal (while it reads a FIFO, or just before its new file takes the old one's place) on
+// both ways a new file is made, and a folder the user may not write.
+#include "convert/tests/program_model.h"
+#include "convert/tests/random_text.h"
+#include "tests/support/other_user.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_hooks.h"
+#include "tests/support/started_program.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::run_program;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+using converttest::banner;
+using converttest::converted;
+using converttest::programs;
+
+std::set<std::string> files_in(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool has_scratch_file(const std::string& dir) {
+    for (const std::string& name : files_in(dir))
+        if (name.rfind(".kiros-", 0) == 0)
+            return true;
+    return false;
+}
+
+bool offers_unnamed_files(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+std::string some_text(std::size_t length, std::uint64_t seed) {
+    converttest::random_source rng{seed};
+    converttest::text_shape shape;
+    shape.length = length;
+    return converttest::random_text(rng, shape);
+}
+
+const std::string old_output = "old output\n";
+
+// The two ways a new file is made: unnamed where the file system can, or under a scratch name
+// (the unnamed files taken away by the preloaded hooks).
+struct way {
+    const char* name;
+    bool named;
+};
+constexpr way ways[] = {{"unnamed", false}, {"named", true}};
+
+TEST(ReplacedOutput, EveryNameTheHostTakesIsWritten) {
+    TempDir dir;
+    const std::string input = "ab\xB0\xA1\xA4\x40~\n";
+    write_file(dir.file("in"), input);
+    for (const char* program : programs) {
+        const std::string expected = converted(program, input);
+        for (std::size_t length : {std::size_t{254}, std::size_t{255}}) {
+            SCOPED_TRACE(std::string(program) + ", a name of " + std::to_string(length));
+            const std::string name(length, 'L');
+            for (int run = 0; run < 2; ++run) { // a new file, then one replaced
+                auto r = run_program(program, {"in", name}, testsupport::in_folder(dir.path()));
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.err, banner(program));
+                EXPECT_TRUE(read_file(dir.file(name)) == expected);
+            }
+            std::filesystem::remove(dir.file(name));
+        }
+        // One byte more than the host takes: the host's refusal, and standard output instead.
+        const std::string name(256, 'L');
+        auto r = run_program(program, {"in", name}, testsupport::in_folder(dir.path()));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, banner(program) + "Can't open output file " + name + "\n");
+        EXPECT_TRUE(r.out == expected);
+        EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"in"});
+    }
+}
+
+// Killed while it waits for more of its input from a FIFO, after converting and writing some:
+// the program dies of the signal, the old output is as it was, and nothing else is left. While
+// it runs, its new file is in the folder only when it has a name.
+TEST(ReplacedOutput, ASignalWhileReadingLeavesTheOldOutputAndNothingElse) {
+    std::signal(SIGPIPE, SIG_IGN); // a program that is gone must not end the test
+    const std::string input = some_text(200000, 51);
+    for (const char* program : programs) {
+        for (int sig : {SIGTERM, SIGINT}) {
+            for (const way& w : ways) {
+                SCOPED_TRACE(std::string(program) + ", " + strsignal(sig) + ", " + w.name);
+                TempDir dir;
+                TempDir logs;
+                write_file(dir.file("out"), old_output);
+                ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+                RunOptions options;
+                options.cwd = dir.path();
+                if (w.named)
+                    testsupport::preload_scratch_hooks(options, true);
+                const pid_t pid = testsupport::start_program(program, {"fifo", "out"}, options, "",
+                                                             logs.file("err"));
+                const int feed = open(dir.file("fifo").c_str(), O_WRONLY);
+                ASSERT_GE(feed, 0);
+                EXPECT_EQ(write(feed, input.data(), input.size()),
+                          static_cast<ssize_t>(input.size()));
+                testsupport::wait_until_read(feed);
+                if (w.named) {
+                    EXPECT_TRUE(has_scratch_file(dir.path()));
+                } else if (offers_unnamed_files(dir.path())) {
+                    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"fifo", "out"}));
+                }
+                kill(pid, sig);
+                EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
+                close(feed);
+                EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"fifo", "out"}));
+                EXPECT_EQ(read_file(dir.file("out")), old_output);
+                EXPECT_EQ(read_file(logs.file("err")), banner(program));
+            }
+        }
+    }
+}
+
+// The signal comes when the whole new file is written and named, just before it is renamed over
+// the old one (the program waits there): it is removed, and the old output stays.
+TEST(ReplacedOutput, ASignalJustBeforeTheRenameLeavesTheOldOutputAndNothingElse) {
+    const std::string input = some_text(100000, 53);
+    for (const char* program : programs) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+            for (const way& w : ways) {
+                SCOPED_TRACE(std::string(program) + ", " + strsignal(sig) + ", " + w.name);
+                TempDir dir;
+                TempDir pause;
+                write_file(dir.file("in"), input);
+                write_file(dir.file("out"), old_output);
+                ASSERT_EQ(mkfifo(pause.file("fifo").c_str(), 0600), 0);
+                RunOptions options;
+                options.cwd = dir.path();
+                testsupport::preload_scratch_hooks(options, w.named, pause.file("fifo"));
+                const pid_t pid = testsupport::start_program(program, {"in", "out"}, options);
+                const int paused = testsupport::open_when_read(pause.file("fifo"), pid);
+                EXPECT_GE(paused, 0);
+                EXPECT_TRUE(has_scratch_file(dir.path()));
+                kill(pid, sig);
+                EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
+                close(paused);
+                EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"in", "out"}));
+                EXPECT_EQ(read_file(dir.file("out")), old_output);
+            }
+        }
+        // Without a pause, the hooks change nothing.
+        TempDir dir;
+        write_file(dir.file("in"), input);
+        RunOptions options = testsupport::in_folder(dir.path());
+        testsupport::preload_scratch_hooks(options, true);
+        EXPECT_EQ(run_program(program, {"in", "out"}, options).status, 0);
+        EXPECT_TRUE(read_file(dir.file("out")) == converted(program, input));
+        EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"in", "out"}));
+    }
+}
+
+// An ordinary user, a file it may write in a folder it may not: the file is written in place. A
+// new name there cannot be made, and standard output is written instead.
+TEST(ReplacedOutput, AFileInAFolderThatRefusesANewFileIsWrittenInPlace) {
+    const std::optional<testsupport::OtherUser> user = testsupport::other_user();
+    if (!user)
+        GTEST_SKIP() << testsupport::why_no_other_user();
+    const std::string input = some_text(300000, 57);
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    write_file(dir.file("in"), input);
+    ASSERT_EQ(chmod(dir.file("in").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.file("shut").c_str(), 0755), 0);
+    for (const char* program : programs) {
+        SCOPED_TRACE(program);
+        write_file(dir.file("shut/out"), old_output);
+        ASSERT_EQ(chmod(dir.file("shut/out").c_str(), 0666), 0);
+        RunOptions options = testsupport::in_folder(dir.path());
+        options.user = user;
+        auto r = run_program(program, {"in", "shut/out"}, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, banner(program));
+        EXPECT_TRUE(read_file(dir.file("shut/out")) == converted(program, input));
+        r = run_program(program, {"in", "shut/new"}, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, banner(program) + "Can't open output file shut/new\n");
+        EXPECT_TRUE(r.out == converted(program, input));
+        EXPECT_EQ(files_in(dir.file("shut")), std::set<std::string>{"out"});
+    }
+}
+
+} // namespace
