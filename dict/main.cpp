@@ -8,6 +8,7 @@
 #include "dict/print_stat.h"
 #include "dict/std_streams.h"
 #include "dict/store/store.h"
+#include "host/std_fds.h"
 
 #include "pc/boot.h"
 
@@ -52,7 +53,7 @@ class ClosedOutput : public lex::Sink {
 
 int main(int argc, char** argv) {
     host::ClosedStdFds closed;
-    if (!lex::open_std_streams(closed))
+    if (!host::open_std_fds(&closed))
         return 1;
     // The source is opened before anything is said: with standard error on it, even the
     // banner would land in the source.

@@ -3,23 +3,7 @@
 
 #include "host/same_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace lex {
-
-bool open_std_streams(host::ClosedStdFds& closed) {
-    if (!host::open_std_fds(&closed))
-        return false;
-    if (!closed.out)
-        return true;
-    const int refusing = open("/dev/null", O_RDONLY);
-    if (refusing == -1)
-        return false;
-    const bool held = dup2(refusing, 1) == 1;
-    close(refusing);
-    return held;
-}
 
 bool reads_closed_stdin(const host::ClosedStdFds& closed, int fd) {
     return closed.in && host::same_file(fd, 0);

@@ -8,12 +8,6 @@
 
 namespace lex {
 
-// Opens the closed standard descriptors on /dev/null and records in `closed` which they were.
-// A closed standard output is held by /dev/null opened for reading only, so that every write
-// to it fails (EBADF) as on the closed descriptor, and the program's own write error follows.
-// False when a descriptor could not be opened; the program should then end at once.
-bool open_std_streams(host::ClosedStdFds& closed);
-
 // Whether the file open on `fd`, which the program means to read, is its closed standard
 // input (a name such as /dev/stdin reaches it): reading it is a read error.
 bool reads_closed_stdin(const host::ClosedStdFds& closed, int fd);

@@ -19,8 +19,11 @@ bool open_std_fds(ClosedStdFds* closed) {
             continue;
         if (was[fd] != nullptr)
             *was[fd] = true;
-        // Every lower descriptor is open by now, so open() gives this very number.
-        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        // Every lower descriptor is open by now, so open() gives this very number. A closed
+        // standard input is held for writing only and a closed standard output for reading
+        // only, so that a read or a write fails (EBADF) as it would have on the closed
+        // descriptor; standard error takes the messages and drops them.
+        const int null = open("/dev/null", fd == 1 ? O_RDONLY : O_WRONLY);
         if (null == -1)
             return false;
         if (null != fd) {

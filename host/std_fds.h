@@ -1,8 +1,10 @@
 // The standard descriptors of a program. A program started with 0, 1 or 2 closed would hand
 // that number to the first file it opens, and its messages or its output would land in that
 // file; each program opens the closed ones on /dev/null before anything else. /dev/null only
-// holds the number: a program that must read a closed standard input or write a closed standard
-// output still fails as it would on the closed descriptor.
+// holds the number: a closed standard input is opened for writing only and a closed standard
+// output for reading only, so a program that must read the one or write the other still fails,
+// with EBADF, as it would on the closed descriptor. A closed standard error is opened for
+// writing: messages to it are lost, and nothing fails.
 #pragma once
 
 namespace host {
@@ -14,8 +16,8 @@ struct ClosedStdFds {
     bool err = false; // descriptor 2
 };
 
-// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null (0 for reading, 1 and 2 for
-// writing), and records in `closed` (when given) which ones were. False when one of them could
+// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null (0 and 2 for writing, 1 for
+// reading), and records in `closed` (when given) which ones were. False when one of them could
 // not be opened; the program should then end at once.
 bool open_std_fds(ClosedStdFds* closed = nullptr);
 

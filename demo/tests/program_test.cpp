@@ -71,7 +71,14 @@ TEST(Screendemo, ClosedStandardDescriptorsNeverBecomeTheSession) {
         TempDir tmp;
         std::string script = std::string("\"$KIROS\" run sh -c '") + inner + "' " + closing;
         auto r = run_program("/bin/sh", {"-c", script}, options_for(tmp));
-        EXPECT_EQ(r.status, 0) << closing << ": " << r.err;
+        // Started without a standard output, kiros run cannot write the screen it shows at the
+        // end: that is a failure, as writing to the closed descriptor would have been.
+        const bool no_output = std::string(closing) == "1>&-";
+        EXPECT_EQ(r.status, no_output ? 1 : 0) << closing << ": " << r.err;
+        EXPECT_EQ(r.err.find("kiros: cannot write the screen: Bad file descriptor") !=
+                      std::string::npos,
+                  no_output)
+            << closing << ": " << r.err;
         auto shown = run_program("kiros", {"show", "--plain"}, options_for(tmp));
         EXPECT_EQ(shown.status, 0) << closing << ": " << shown.err;
         EXPECT_EQ(shown.out, demo_screen()) << closing;

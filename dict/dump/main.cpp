@@ -9,6 +9,7 @@
 #include "dict/dump/rebuild.h"
 #include "dict/dump/source_writer.h"
 #include "dict/std_streams.h"
+#include "host/std_fds.h"
 
 #include <cstdio>
 #include <string>
@@ -43,7 +44,7 @@ bool parse(int argc, char** argv, Options& o) {
 
 int main(int argc, char** argv) {
     host::ClosedStdFds closed;
-    if (!lex::open_std_streams(closed))
+    if (!host::open_std_fds(&closed))
         return 1;
     Options o;
     if (!parse(argc, argv, o)) {

@@ -14,6 +14,7 @@
 #include "dict/dump/program_io.h"
 #include "dict/report/report.h"
 #include "dict/std_streams.h"
+#include "host/std_fds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +218,7 @@ int export_dictionary(const Options& o, const host::ClosedStdFds& closed) {
 
 int main(int argc, char** argv) {
     host::ClosedStdFds closed;
-    if (!lex::open_std_streams(closed))
+    if (!host::open_std_fds(&closed))
         return 1;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         return lexdump::write_output(kUsage, stderr);

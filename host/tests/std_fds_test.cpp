@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,8 +17,10 @@
 namespace {
 
 // Closes the descriptors in `closed` in a child, calls open_std_fds and reports, as the exit
-// status, whether every standard descriptor is then open on /dev/null with the right access,
-// or (for the ones left open) still on what it was.
+// status, whether every standard descriptor is then open on /dev/null so that reading a closed
+// standard input and writing a closed standard output fail as on the closed descriptor, while
+// messages to a closed standard error go nowhere without a fault; or (for the ones left open)
+// still on what it was.
 int child_status(std::initializer_list<int> closed) {
     struct stat null_st {};
     stat("/dev/null", &null_st);
@@ -36,8 +39,11 @@ int child_status(std::initializer_list<int> closed) {
             struct stat st {};
             if (fstat(fd, &st) != 0 || st.st_rdev != null_st.st_rdev)
                 _exit(20 + fd);
-            const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
-            if (mode != (fd == 0 ? O_RDONLY : O_WRONLY))
+            char byte = 'x';
+            const bool refused = fd == 0   ? read(0, &byte, 1) < 0 && errno == EBADF
+                                 : fd == 1 ? write(1, &byte, 1) < 0 && errno == EBADF
+                                           : write(2, &byte, 1) == 1;
+            if (!refused)
                 _exit(30 + fd);
         }
         for (int fd = 0; fd <= 2; ++fd)
