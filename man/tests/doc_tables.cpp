@@ -1,4 +1,4 @@
-// Reads the README's Markdown tables and the manual pages' tbl tables into plain-text rows.
+// Reads the manual pages' tbl tables into plain-text rows, and the rest the page tests read.
 #include "man/tests/doc_tables.h"
 
 #include "tests/support/text_lines.h"
@@ -41,56 +41,6 @@ std::string collapse_blanks(const std::string& s) {
     return out;
 }
 
-// ---- Markdown
-
-bool is_table_row(const std::string& line) {
-    return starts_with(trim(line), "|");
-}
-
-bool is_separator(const std::string& line) {
-    std::string t = trim(line);
-    return starts_with(t, "|") && t.find('-') != std::string::npos &&
-           t.find_first_not_of("|-: ") == std::string::npos;
-}
-
-// Splits a row at the bars that are not escaped; the outer bars open and close it.
-Row markdown_cells(const std::string& line) {
-    std::string t = trim(line);
-    if (starts_with(t, "|"))
-        t.erase(0, 1);
-    if (!t.empty() && t.back() == '|' && (t.size() < 2 || t[t.size() - 2] != '\\'))
-        t.pop_back();
-    Row cells;
-    std::string cell;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\\' && i + 1 < t.size() && t[i + 1] == '|') {
-            cell += "\\|";
-            ++i;
-        } else if (t[i] == '|') {
-            cells.push_back(markdown_text(cell));
-            cell.clear();
-        } else {
-            cell += t[i];
-        }
-    }
-    cells.push_back(markdown_text(cell));
-    return cells;
-}
-
-std::string place_of(const std::vector<std::string>& headings) {
-    std::string place;
-    for (std::size_t level = 1; level < headings.size(); ++level) {
-        if (headings[level].empty())
-            continue;
-        if (!place.empty())
-            place += " / ";
-        place += headings[level];
-    }
-    if (place.empty() && !headings.empty())
-        place = headings[0];
-    return place;
-}
-
 // ---- roff
 
 void put_utf8(std::string& out, std::uint32_t cp) {
@@ -111,7 +61,7 @@ void put_utf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-// The named characters the pages use, as the README writes them.
+// The named characters the pages use.
 bool named_character(const std::string& name, std::string& out) {
     static const std::map<std::string, std::string> names = {
         {"aq", "'"}, {"dq", "\""}, {"ti", "~"}, {"ha", "^"}, {"ga", "`"}, {"rs", "\\"}, {"en", "–"},
@@ -216,78 +166,6 @@ struct TableReader {
 
 } // namespace
 
-std::vector<Table> readme_tables(const std::string& text) {
-    std::vector<std::string> lines = testsupport::lines_of(text);
-    std::vector<std::string> headings;
-    std::map<std::string, int> seen;
-    std::vector<Table> tables;
-    bool in_code = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (starts_with(trim(line), "```")) {
-            in_code = !in_code;
-            continue;
-        }
-        if (in_code)
-            continue;
-        std::size_t level = line.find_first_not_of('#');
-        if (level > 0 && level != std::string::npos && line[level] == ' ') {
-            headings.resize(level - 1);
-            headings.push_back(markdown_text(line.substr(level)));
-            continue;
-        }
-        if (!is_table_row(line) || i + 1 >= lines.size() || !is_separator(lines[i + 1]))
-            continue;
-        Table table;
-        table.place = place_of(headings);
-        table.line = static_cast<int>(i) + 1;
-        table.rows.push_back(markdown_cells(line));
-        for (i += 2; i < lines.size() && is_table_row(lines[i]); ++i)
-            table.rows.push_back(markdown_cells(lines[i]));
-        --i;
-        if (int n = ++seen[table.place]; n > 1)
-            table.place += " #" + std::to_string(n);
-        tables.push_back(std::move(table));
-    }
-    return tables;
-}
-
-std::string markdown_text(const std::string& cell) {
-    std::string out;
-    for (std::size_t i = 0; i < cell.size();) {
-        char c = cell[i];
-        if (c == '`') {
-            std::size_t after = cell.find_first_not_of('`', i);
-            std::size_t ticks = (after == std::string::npos ? cell.size() : after) - i;
-            std::string fence(ticks, '`');
-            std::size_t end = cell.find(fence, i + ticks);
-            if (end == std::string::npos) {
-                out += fence;
-                i += ticks;
-                continue;
-            }
-            std::string code = cell.substr(i + ticks, end - i - ticks);
-            if (code.size() >= 2 && code.front() == ' ' && code.back() == ' ' &&
-                code.find_first_not_of(' ') != std::string::npos)
-                code = code.substr(1, code.size() - 2);
-            for (std::size_t at; (at = code.find("\\|")) != std::string::npos;)
-                code.erase(at, 1);
-            out += code;
-            i = end + ticks;
-        } else if (c == '*' && i + 1 < cell.size() && cell[i + 1] == '*') {
-            i += 2;
-        } else if (c == '\\' && i + 1 < cell.size() &&
-                   std::ispunct(static_cast<unsigned char>(cell[i + 1]))) {
-            out += cell[i + 1];
-            i += 2;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return collapse_blanks(out);
-}
-
 std::string roff_text(const std::string& text, std::string& error) {
     std::string out;
     auto unknown = [&](const std::string& escape) {
@@ -360,8 +238,7 @@ Page read_page(const std::string& text) {
     Page page;
     std::vector<std::string> lines = testsupport::lines_of(text);
     std::string section;
-    std::string pending; // the place a README line named, waiting for its table
-    int pending_line = 0;
+    std::string subsection;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const int line_no = static_cast<int>(i) + 1;
@@ -372,21 +249,18 @@ Page read_page(const std::string& text) {
                 w.push_back(word);
             return w;
         };
-        if (starts_with(line, ".\\\" README:")) {
-            if (!pending.empty())
-                page.errors.push_back("line " + std::to_string(pending_line) +
-                                      ": no table follows the README line");
-            pending = trim(line.substr(11));
-            pending_line = line_no;
-        } else if (starts_with(line, ".Sh ")) {
-            if (!pending.empty())
-                page.errors.push_back("line " + std::to_string(pending_line) +
-                                      ": no table follows the README line");
-            pending.clear();
-            section = trim(line.substr(4));
-            if (section.size() >= 2 && section.front() == '"' && section.back() == '"')
-                section = section.substr(1, section.size() - 2);
+        auto title = [&line] {
+            std::string t = trim(line.substr(4));
+            if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
+                t = t.substr(1, t.size() - 2);
+            return t;
+        };
+        if (starts_with(line, ".Sh ")) {
+            section = title();
+            subsection.clear();
             page.sections.push_back(section);
+        } else if (starts_with(line, ".Ss ")) {
+            subsection = title();
         } else if (starts_with(line, ".Nm ") && section == "NAME") {
             if (std::vector<std::string> w = words(); w.size() >= 2)
                 page.names.push_back(w[1]);
@@ -396,7 +270,7 @@ Page read_page(const std::string& text) {
                 page.see_also.push_back(w[1] + "(" + w[2] + ")");
         } else if (line == ".TS") {
             TableReader reader(page.errors);
-            reader.table.place = pending;
+            reader.table.place = subsection.empty() ? section : section + " / " + subsection;
             reader.table.line = line_no;
             std::size_t at = i + 1;
             if (at < lines.size() && !lines[at].empty() && lines[at].back() == ';')
@@ -411,15 +285,10 @@ Page read_page(const std::string& text) {
                 page.errors.push_back("line " + std::to_string(line_no) + ": no .TE");
             if (reader.in_block)
                 page.errors.push_back("line " + std::to_string(line_no) + ": no T} in the table");
-            if (!pending.empty())
-                page.tables.push_back(std::move(reader.table));
-            pending.clear();
+            page.tables.push_back(std::move(reader.table));
             i = at;
         }
     }
-    if (!pending.empty())
-        page.errors.push_back("line " + std::to_string(pending_line) +
-                              ": no table follows the README line");
     return page;
 }
 

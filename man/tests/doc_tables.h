@@ -1,6 +1,6 @@
-// The tables that the README (Markdown) and the manual pages (mdoc with tbl) state, read into
-// rows of plain-text cells so that the two can be compared, and what else the page tests read
-// of a page: the names it documents, its sections and its cross references.
+// What the page tests read of a manual page (mdoc with tbl): its tables, as rows of plain-text
+// cells under the section they sit in, the names it documents, its sections and its cross
+// references.
 #pragma once
 
 #include <string>
@@ -11,23 +11,15 @@ namespace doc {
 using Row = std::vector<std::string>;
 
 struct Table {
-    // In the README: the headings above the table from level 2 down, joined by " / " (the
-    // level-1 heading where there is none), " #2" added for a second table under the same
-    // headings. In a page: the place its `.\" README: PLACE` line names.
+    // The section the table sits in, and its subsection after " / " where it has one
+    // ("DIAGNOSTICS", "DESCRIPTION / Command line").
     std::string place;
-    int line = 0;          // 1-based line of the table's first row (README) or of `.TS` (page)
+    int line = 0;          // 1-based line of its `.TS`
     std::vector<Row> rows; // the header row first; rules are left out
 };
 
-// Every table of a Markdown text, code blocks skipped.
-std::vector<Table> readme_tables(const std::string& text);
-
-// A Markdown cell as the reader sees it: code spans, bold and backslash escapes resolved,
-// white space collapsed.
-std::string markdown_text(const std::string& cell);
-
 struct Page {
-    std::vector<Table> tables;         // the tables that a `.\" README: PLACE` line names
+    std::vector<Table> tables;         // every table, in page order
     std::vector<std::string> names;    // the `.Nm` names of the NAME section
     std::vector<std::string> sections; // the `.Sh` titles in order
     std::vector<std::string> see_also; // the `.Xr` references of SEE ALSO, as "name(1)"
