@@ -36,13 +36,6 @@ RunResult run_script(const std::string& program, const std::string& script, cons
     return run_program("/bin/bash", {"-c", script, testsupport::bin_path(program)}, options);
 }
 
-std::set<std::string> files_in(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // A few hundred KiB of mixed text: every program's output of it passes the size limits below.
 std::string fault_input() {
     converttest::random_source rng{31};
@@ -143,7 +136,7 @@ TEST(Faults, EachProgramReportsTheFaultAndLeavesTheRightBytes) {
                 break;
             }
             // No scratch file of a replaced output stays behind.
-            for (const std::string& name : files_in(dir))
+            for (const std::string& name : testsupport::files_in(dir.path()))
                 EXPECT_TRUE(name == "in" || name == "out" || name == "part" || name == "fifo")
                     << name;
         }
@@ -192,7 +185,8 @@ TEST(Faults, StandardErrorOnTheInputGetsNothing) {
             EXPECT_EQ(read_file(dir.file("in")), c.in_after);
             const std::string out = read_file(dir.file("out"));
             EXPECT_TRUE(out == old_output || out.empty()) << out; // `> out` empties it
-            EXPECT_EQ(files_in(dir), (std::set<std::string>{"in", "link", "out"}));
+            EXPECT_EQ(testsupport::files_in(dir.path()),
+                      (std::set<std::string>{"in", "link", "out"}));
         }
         // Standard error on another regular file gets the banner as ever.
         TempDir dir;

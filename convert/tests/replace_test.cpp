@@ -20,6 +20,7 @@
 
 namespace {
 
+using testsupport::files_in;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
@@ -29,13 +30,6 @@ using testsupport::write_file;
 using converttest::banner;
 using converttest::converted;
 using converttest::programs;
-
-std::set<std::string> files_in(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 bool has_scratch_file(const std::string& dir) {
     for (const std::string& name : files_in(dir))

@@ -20,18 +20,12 @@
 
 namespace {
 
+using testsupport::files_in;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::TempDir;
 using testsupport::write_file;
-
-std::set<std::string> files_in(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 const std::string old_picture = "old picture";
 

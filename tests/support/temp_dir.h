@@ -1,6 +1,7 @@
 // A scratch folder for one test, removed with everything in it when the test ends.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace testsupport {
@@ -18,5 +19,8 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// The names in the folder `dir`, "." and ".." left out: what a run left there.
+std::set<std::string> files_in(const std::string& dir);
 
 } // namespace testsupport
