@@ -1,4 +1,5 @@
-// Reads the manual pages' tbl tables into plain-text rows, and the rest the page tests read.
+// Reads the manual pages' tbl tables into plain-text rows, their lists into entries, and the rest
+// the page tests read.
 #include "man/tests/doc_tables.h"
 
 #include "tests/support/text_lines.h"
@@ -92,6 +93,7 @@ struct TableReader {
     char tab = '\t';
     Table table;
     Row row;
+    Row roff_row;
     bool in_block = false; // inside T{ ... T}
     std::string block;
     std::vector<std::string>& errors;
@@ -104,8 +106,16 @@ struct TableReader {
     void cell(const std::string& text) {
         std::string error;
         row.push_back(roff_text(text, error));
+        roff_row.push_back(text);
         if (!error.empty())
             fail(error);
+    }
+
+    void end_row() {
+        table.rows.push_back(std::move(row));
+        table.roff_rows.push_back(std::move(roff_row));
+        row.clear();
+        roff_row.clear();
     }
 
     // The cells of a row's text, the last one possibly opening a text block.
@@ -121,8 +131,7 @@ struct TableReader {
                     return;
                 }
                 cell(piece);
-                table.rows.push_back(row);
-                row.clear();
+                end_row();
                 return;
             }
             cell(piece);
@@ -140,11 +149,10 @@ struct TableReader {
                 return;
             }
             in_block = false;
-            cell(block);
+            cell(trim(block));
             std::string rest = line.substr(2);
             if (rest.empty()) {
-                table.rows.push_back(row);
-                row.clear();
+                end_row();
             } else if (rest[0] == tab) {
                 cells(rest.substr(1));
             } else {
@@ -163,6 +171,16 @@ struct TableReader {
         cells(line);
     }
 };
+
+// The mdoc macros that only set how the words after them look.
+bool look_macro(const std::string& word) {
+    static const char* const macros[] = {"Ql", "Li", "Sy", "Em", "Cm", "Ar", "Pa",
+                                         "Ev", "Fl", "Ic", "Dv", "Er", "Va", "Nm"};
+    for (const char* m : macros)
+        if (word == m)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -268,6 +286,16 @@ Page read_page(const std::string& text) {
             std::vector<std::string> w = words();
             if (w.size() >= 3)
                 page.see_also.push_back(w[1] + "(" + w[2] + ")");
+        } else if (starts_with(line, ".It ") || line == ".It") {
+            std::string rest = trim(line.substr(3));
+            if (std::size_t blank = rest.find(' '); look_macro(rest.substr(0, blank)))
+                rest = blank == std::string::npos ? "" : trim(rest.substr(blank));
+            std::string error;
+            Item item{subsection.empty() ? section : section + " / " + subsection, line_no,
+                      roff_text(rest, error)};
+            if (!error.empty())
+                page.errors.push_back("line " + std::to_string(line_no) + ": " + error);
+            page.items.push_back(std::move(item));
         } else if (line == ".TS") {
             TableReader reader(page.errors);
             reader.table.place = subsection.empty() ? section : section + " / " + subsection;

@@ -139,6 +139,8 @@ TEST(DocText, TablesReadRowByRowUnderTheirSection) {
     EXPECT_EQ(p.tables[1].place, "DESCRIPTION / Sub");
     EXPECT_EQ(p.tables[1].rows,
               (std::vector<doc::Row>{{"x", "y"}, {"p|q wrapped", "r"}, {"one", "two"}}));
+    EXPECT_EQ(p.tables[1].roff_rows,
+              (std::vector<doc::Row>{{"x", "y"}, {"\\fBp|q\\fR wrapped", "r"}, {"one", "two"}}));
     EXPECT_EQ(p.sections, (std::vector<std::string>{"DESCRIPTION", "SEE ALSO"}));
     EXPECT_EQ(p.see_also, (std::vector<std::string>{"iconv(1)", "kiros(1)"}));
 
@@ -147,6 +149,23 @@ TEST(DocText, TablesReadRowByRowUnderTheirSection) {
                                       ".TS\nl.\nT{\nx\n.TE\n");
     EXPECT_EQ(broken.errors.size(), 2u)
         << "a request in a block and a block without its end are both reported";
+}
+
+TEST(DocText, ListEntriesReadUnderTheirSection) {
+    doc::Page lists = doc::read_page(".Sh EXIT STATUS\n"
+                                     ".Bl -tag -width Ds -compact\n.It 0\nwritten;\n.It 1\n.El\n"
+                                     ".Sh DIAGNOSTICS\n.Ss Store\n"
+                                     ".Bl -tag -width Ds\n.It Ql Insufficient Memory.\\&\n"
+                                     ".It Ql ERROR: Bad entry: KEY\nwhen\n.El\n");
+    EXPECT_TRUE(lists.errors.empty()) << lists.errors.front();
+    ASSERT_EQ(lists.items.size(), 4u);
+    EXPECT_EQ(lists.items[0].place, "EXIT STATUS");
+    EXPECT_EQ(lists.items[0].line, 3);
+    EXPECT_EQ(lists.items[0].text, "0");
+    EXPECT_EQ(lists.items[1].text, "1");
+    EXPECT_EQ(lists.items[2].place, "DIAGNOSTICS / Store");
+    EXPECT_EQ(lists.items[2].text, "Insufficient Memory.");
+    EXPECT_EQ(lists.items[3].text, "ERROR: Bad entry: KEY");
 }
 
 } // namespace

@@ -1,0 +1,196 @@
+// A library that whole-program tests preload (LD_PRELOAD, its path in KIROS_FAULT_HOOKS) to make
+// chosen calls of a program fail, for the messages of failures a test cannot cause from
+// outside. KIROS_FAULTS lists the failures, separated by ';', each "CALL NAME ERRNO":
+//   open NAME        open, open64, openat, openat64 of NAME
+//   unlink NAME      unlink, unlinkat of NAME
+//   setenv NAME      setenv of the variable NAME (returns -1)
+//   iconv_open NAME  iconv_open from or to the charset NAME (returns (iconv_t) -1)
+//   calloc N         calloc of N bytes in all (returns a null pointer)
+// A NAME of a path is the whole path when it holds a '/', else the start of the path's last
+// part ("new-" fails "new-Ab12Cd" in any folder). Calls the C library makes inside itself (an
+// fopen's open) are not seen. Without KIROS_FAULTS every call goes through.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+template <class Fn> Fn real(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+// The part of `path` a fault names.
+bool path_matches(std::string_view name, std::string_view path) {
+    if (name.find('/') != std::string_view::npos)
+        return path == name;
+    const std::size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return last.substr(0, name.size()) == name;
+}
+
+// The number `digits` writes, or SIZE_MAX when they are no number.
+std::size_t number_of(std::string_view digits) {
+    std::size_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return SIZE_MAX;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return digits.empty() ? SIZE_MAX : n;
+}
+
+// The errno of the first fault of `call` whose name `matches`, or 0. Reads the variable in place
+// at every call: calloc may come before anything of this library is set up.
+template <class Match> int fault_for(std::string_view call, Match matches) {
+    const char* faults = std::getenv("KIROS_FAULTS");
+    if (faults == nullptr)
+        return 0;
+    std::string_view rest = faults;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        std::string_view fault = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::size_t first = fault.find(' ');
+        const std::size_t second = fault.rfind(' ');
+        if (first == std::string_view::npos || second == first)
+            continue;
+        if (fault.substr(0, first) != call || !matches(fault.substr(first + 1, second - first - 1)))
+            continue;
+        const std::size_t error = number_of(fault.substr(second + 1));
+        return error > 0 && error < 4096 ? static_cast<int>(error) : EIO;
+    }
+    return 0;
+}
+
+int path_fault(std::string_view call, const char* path) {
+    return fault_for(call, [path](std::string_view name) {
+        return path != nullptr && path_matches(name, path);
+    });
+}
+
+// The mode argument, which is there when the flags create a file.
+mode_t mode_of(int flags, va_list args) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
+using open_fn = int (*)(const char*, int, ...);
+using openat_fn = int (*)(int, const char*, int, ...);
+
+int hooked_open(const char* name, const char* path, int flags, mode_t mode) {
+    if (const int error = path_fault("open", path)) {
+        errno = error;
+        return -1;
+    }
+    return real<open_fn>(name)(path, flags, mode);
+}
+
+int hooked_openat(const char* name, int dir, const char* path, int flags, mode_t mode) {
+    if (const int error = path_fault("open", path)) {
+        errno = error;
+        return -1;
+    }
+    return real<openat_fn>(name)(dir, path, flags, mode);
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return hooked_open("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return hooked_open("open64", path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return hooked_openat("openat", dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return hooked_openat("openat64", dir, path, flags, mode);
+}
+
+int unlink(const char* path) {
+    if (const int error = path_fault("unlink", path)) {
+        errno = error;
+        return -1;
+    }
+    return real<int (*)(const char*)>("unlink")(path);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+    if (const int error = path_fault("unlink", path)) {
+        errno = error;
+        return -1;
+    }
+    return real<int (*)(int, const char*, int)>("unlinkat")(dir, path, flags);
+}
+
+int setenv(const char* variable, const char* value, int overwrite) {
+    const int error = fault_for("setenv", [variable](std::string_view name) {
+        return variable != nullptr && name == variable;
+    });
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return real<int (*)(const char*, const char*, int)>("setenv")(variable, value, overwrite);
+}
+
+iconv_t iconv_open(const char* to, const char* from) {
+    const int error = fault_for("iconv_open", [to, from](std::string_view name) {
+        return (to != nullptr && name == to) || (from != nullptr && name == from);
+    });
+    if (error != 0) {
+        errno = error;
+        return reinterpret_cast<iconv_t>(-1);
+    }
+    return real<iconv_t (*)(const char*, const char*)>("iconv_open")(to, from);
+}
+
+// No dlsym here: the dynamic loader itself may call calloc while it looks a name up. A block is
+// taken from malloc and cleared, as calloc gives it.
+void* calloc(std::size_t count, std::size_t size) {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const int error =
+        fault_for("calloc", [bytes](std::string_view name) { return number_of(name) == bytes; });
+    if (error != 0) {
+        errno = error;
+        return nullptr;
+    }
+    void* p = std::malloc(bytes != 0 ? bytes : 1);
+    if (p != nullptr)
+        std::memset(p, 0, bytes);
+    return p;
+}
+
+} // extern "C"
