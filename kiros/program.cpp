@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <langinfo.h>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
@@ -129,6 +130,9 @@ int show_screen(const SessionFile& file, const TextForm& form) {
     std::string text;
     try {
         text = render(*state, form.ansi ? RenderMode::ansi : RenderMode::plain, codeset(form));
+    } catch (const std::bad_alloc&) {
+        complain("out of memory");
+        return status_refused;
     } catch (const std::exception& e) {
         complain(e.what());
         return status_refused;
@@ -179,6 +183,9 @@ int write_picture(const SessionFile& file, const std::string& out) {
             complain("cannot write " + out + ": " + std::strerror(errno));
             return status_refused;
         }
+    } catch (const std::bad_alloc&) {
+        complain("out of memory");
+        return status_refused;
     } catch (const std::exception& e) {
         complain(e.what());
         return status_refused;

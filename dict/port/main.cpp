@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,6 +229,9 @@ int main(int argc, char** argv) {
         return status;
     try {
         return o.from ? import(o, closed) : export_dictionary(o, closed);
+    } catch (const std::bad_alloc&) {
+        std::fputs("ERROR: Out of memory\n", stderr);
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ERROR: %s\n", e.what());
         return 1;

@@ -1091,6 +1091,20 @@ std::vector<Case> lexport_cases() {
          .setup = with_table,
          .faults = {{"iconv_open", "BIG5", EINVAL}},
          .status = 1},
+        // A table of 2 MB read whole, and no block of 1 MB to be had.
+        {.row = "ERROR: Out of memory",
+         .message = "ERROR: Out of memory",
+         .args = {"--from", "rime", "t.yaml"},
+         .setup =
+             [](Scratch& s) {
+                 std::string big = "---\nname: demo\n...\n";
+                 while (big.size() < 2000000)
+                     big += "# a comment line\n";
+                 write(s, "t.yaml", big + "abc\t\xE4\xB8\xAD\n");
+             },
+         .faults = {{"new", "1000000", ENOMEM}},
+         .status = 1,
+         .check = [](const Scratch&, const RunResult& r) { EXPECT_EQ(r.out, ""); }},
         // The summary cannot be written.
         {.shell = "exec \"$PROGRAM\" --from rime t.yaml 2> /dev/full",
          .setup = with_table,
@@ -1298,6 +1312,14 @@ std::vector<Case> kiros_cases() {
          .env = {{"LC_ALL", "C"}},
          .faults = {{"iconv_open", "ANSI_X3.4-1968", EINVAL}, {"iconv_open", "ASCII", EINVAL}},
          .status = 1},
+        // The picture's 640 by 400 pixels cannot be had.
+        {.row = "out of memory",
+         .message = "out of memory",
+         .args = {"show", "--png", "p.png"},
+         .setup = with_session,
+         .faults = {{"new", "200000", ENOMEM}},
+         .status = 1,
+         .check = [](const Scratch& s, const RunResult&) { EXPECT_FALSE(exists(s, "p.png")); }},
         {.row = end_row,
          .message = "the session PATH was replaced meanwhile; it is not deleted",
          .fill = {{"PATH", any_session}},

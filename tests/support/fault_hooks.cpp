@@ -6,6 +6,7 @@
 //   setenv NAME      setenv of the variable NAME (returns -1)
 //   iconv_open NAME  iconv_open from or to the charset NAME (returns (iconv_t) -1)
 //   calloc N         calloc of N bytes in all (returns a null pointer)
+//   new N            operator new of N bytes or more (throws std::bad_alloc)
 // A NAME of a path is the whole path when it holds a '/', else the start of the path's last
 // part ("new-" fails "new-Ab12Cd" in any folder). Calls the C library makes inside itself (an
 // fopen's open) are not seen. Without KIROS_FAULTS every call goes through.
@@ -17,6 +18,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <new>
 #include <string_view>
 #include <unistd.h>
 
@@ -194,3 +196,16 @@ void* calloc(std::size_t count, std::size_t size) {
 }
 
 } // extern "C"
+
+// A program that runs out of memory in C++ learns it from operator new.
+void* operator new(std::size_t size) {
+    const int error = fault_for("new", [size](std::string_view name) {
+        const std::size_t least = number_of(name);
+        return least != SIZE_MAX && size >= least;
+    });
+    if (error != 0)
+        throw std::bad_alloc();
+    using New = void* (*)(std::size_t);
+    static const New next = real<New>("_Znwm");
+    return next(size);
+}

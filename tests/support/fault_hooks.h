@@ -1,5 +1,6 @@
 // The hooks a test preloads into a program to make chosen calls fail (fault_hooks.cpp): an open
-// of a name, an unlink, a setenv, an iconv_open or a calloc of a size, each with its errno.
+// of a name, an unlink, a setenv, an iconv_open or a calloc of a size, each with its errno, or
+// an operator new of at least a size, which throws.
 #pragma once
 
 #include "tests/support/run_program.h"
@@ -10,7 +11,7 @@
 namespace testsupport {
 
 struct CallFault {
-    std::string call; // "open", "unlink", "setenv", "iconv_open" or "calloc"
+    std::string call; // "open", "unlink", "setenv", "iconv_open", "calloc" or "new"
     std::string name; // a path (whole with a '/', else the start of its last part), a variable,
                       // a charset, a number of bytes
     int error = 0;    // the errno it fails with
