@@ -810,6 +810,12 @@ std::vector<Case> lexforge_cases() {
          .faults = {{"calloc", "65520", ENOMEM}},
          .status = 1,
          .check = [](const Scratch& s, const RunResult&) { expect_no_file(s, "o.dic"); }},
+        // A closed standard descriptor that cannot be held by /dev/null: nothing is compiled.
+        {.shell = "exec \"$PROGRAM\" s.src o.dic 2>&-",
+         .setup = with_source,
+         .faults = {{"open", "/dev/null", EMFILE}},
+         .status = 1,
+         .check = [](const Scratch& s, const RunResult&) { expect_no_file(s, "o.dic"); }},
         // A message that cannot be written ends the run with 1 as well; the table is written.
         {.shell = "exec \"$PROGRAM\" s.src o.dic 2> /dev/full",
          .setup = source_of(table_source),
@@ -835,6 +841,12 @@ std::vector<Case> lexforge_cases() {
 std::vector<Case> lexdump_cases() {
     auto with_dictionary = [](Scratch& s) { compile(s, "d.dic"); };
     return {
+        // A closed standard descriptor that cannot be held by /dev/null: nothing is listed.
+        {.shell = "exec \"$PROGRAM\" d.dic 2>&-",
+         .setup = with_dictionary,
+         .faults = {{"open", "/dev/null", EMFILE}},
+         .status = 1,
+         .check = [](const Scratch&, const RunResult& r) { EXPECT_EQ(r.out, ""); }},
         {.row = "Syntax is: lexdump [--source] dictfile",
          .message = "Syntax is: lexdump [--source] dictfile",
          .args = {"--list", "d.dic"},
@@ -1103,6 +1115,12 @@ std::vector<Case> lexport_cases() {
                  write(s, "t.yaml", big + "abc\t\xE4\xB8\xAD\n");
              },
          .faults = {{"new", "1000000", ENOMEM}},
+         .status = 1,
+         .check = [](const Scratch&, const RunResult& r) { EXPECT_EQ(r.out, ""); }},
+        // A closed standard descriptor that cannot be held by /dev/null: nothing is read.
+        {.shell = "exec \"$PROGRAM\" --from rime t.yaml 2>&-",
+         .setup = with_table,
+         .faults = {{"open", "/dev/null", EMFILE}},
          .status = 1,
          .check = [](const Scratch&, const RunResult& r) { EXPECT_EQ(r.out, ""); }},
         // The summary cannot be written.
@@ -1436,12 +1454,16 @@ std::vector<Case> kiros_cases() {
     };
 }
 
-// ---- screendemo.1, whose messages its DESCRIPTION gives
+// ---- screendemo.1
 
 std::vector<Case> screendemo_cases() {
     return {
-        {.message = "KIROS is not loaded.", .status = 1, .stream = Stream::out},
-        {.message = "screendemo: cannot write standard output: REASON",
+        {.row = "KIROS is not loaded.",
+         .message = "KIROS is not loaded.",
+         .status = 1,
+         .stream = Stream::out},
+        {.row = "screendemo: cannot write standard output: REASON",
+         .message = "screendemo: cannot write standard output: REASON",
          .fill = {{"REASON", no_space}},
          .shell = "exec \"$PROGRAM\" > /dev/full",
          .status = 1},
