@@ -12,6 +12,7 @@
 
 #include "host/replace_file.h"
 #include "host/same_file.h"
+#include "host/std_fds.h"
 
 #include <cerrno>
 #include <clocale>
@@ -138,6 +139,25 @@ int show_screen(const SessionFile& file, const TextForm& form) {
         return status_refused;
     }
     return write_stdout(text) ? 0 : status_refused;
+}
+
+// Whether the descriptor `fd` writes into what a command reads: the session, and the folder's
+// note of the last session when the session was found through it.
+bool writes_into_session(const SessionFile& file, int fd) {
+    return host::writes_into(fd, file.fd()) ||
+           (env_session() == nullptr && host::is_regular(fd) && is_last_note(file, fd));
+}
+
+// Whether the command may go on with `file`: standard error on it gets no message at all (the
+// command ends with status 1 and does nothing), and the screen is never written over it.
+bool streams_spare(const SessionFile& file, bool writes_screen) {
+    if (writes_into_session(file, STDERR_FILENO))
+        return false;
+    if (writes_screen && writes_into_session(file, STDOUT_FILENO)) {
+        complain("the screen cannot be written over its own input: standard output");
+        return false;
+    }
+    return true;
 }
 
 // Whether `out` is one of what the picture is made from: the session, the font, and the
@@ -399,6 +419,8 @@ int command_run(int argc, char** argv) {
     int status = 0;
     if (!session_for_run(file, fresh, status))
         return status;
+    if (!streams_spare(file, true))
+        return status_refused;
     if (setenv(session_env, file.path().c_str(), 1) != 0) {
         complain("cannot set " + std::string(session_env));
         std::string ignored;
@@ -508,7 +530,7 @@ int command_show(int argc, char** argv) {
         }
     }
     SessionFile file;
-    if (!open_chosen("no session to show", file))
+    if (!open_chosen("no session to show", file) || !streams_spare(file, png == nullptr))
         return status_refused;
     return png != nullptr ? write_picture(file, png) : show_screen(file, form);
 }
@@ -517,7 +539,7 @@ int command_end(int argc, char** argv) {
     if (argc > 1 || (argc == 1 && std::string_view(argv[0]) != "--"))
         return usage();
     SessionFile file;
-    if (!open_chosen("no session to end", file))
+    if (!open_chosen("no session to end", file) || !streams_spare(file, false))
         return status_refused;
     std::string error;
     if (!delete_session(file, error)) {

@@ -532,6 +532,12 @@ bool is_last_note(const SessionFile& file, const std::string& path) {
            stat(path.c_str(), &named) == 0 && same_inode(note, named);
 }
 
+bool is_last_note(const SessionFile& file, int fd) {
+    struct stat note, open_file;
+    return fstatat(file.folder_fd(), last_name, &note, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstat(fd, &open_file) == 0 && same_inode(note, open_file);
+}
+
 void remove_finished_sessions(const SessionFile& keep) {
     // A descriptor of its own: a listing moves the offset of the descriptor it reads.
     int fd = openat(keep.folder_fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

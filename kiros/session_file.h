@@ -166,6 +166,8 @@ std::optional<std::string> last_session(const SessionFolder& folder);
 void forget_last_session(const SessionFile& file);
 // Whether path names the note in the folder of `file`.
 bool is_last_note(const SessionFile& file, const std::string& path);
+// Whether the descriptor `fd` is open on the note in the folder of `file`.
+bool is_last_note(const SessionFile& file, int fd);
 
 // Deletes the finished sessions in the folder of `keep`, other than keep: only files that pass
 // every check of open_session; anything else under a session name is left alone.

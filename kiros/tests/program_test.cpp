@@ -538,4 +538,45 @@ TEST(KirosProgram, AScreenThatCannotBeWrittenSaysSo) {
     }
 }
 
+// What a command reads never gets its output or its messages: standard error on the session
+// (or on the folder's note of the last session, when the session is found through it) gets
+// nothing at all and the command ends with 1; the screen is never written over them.
+TEST(KirosProgram, NothingIsWrittenIntoTheSessionOrItsNote) {
+    TempDir tmp;
+    const struct {
+        const char* command; // with $S the session, $N the note, kiros as "$0"
+        const char* message; // on standard error (which is not the file); "" for none at all
+    } cases[] = {
+        {"\"$0\" show >> \"$S\"",
+         "kiros: the screen cannot be written over its own input: standard output\n"},
+        {"\"$0\" show 2>> \"$S\"", ""},
+        {"\"$0\" show --png \"$T/p.png\" 2>> \"$S\"", ""},
+        {"\"$0\" end 2>> \"$S\"", ""},
+        // Found through the note, outside the session.
+        {"env -u KIROS_SESSION \"$0\" show >> \"$N\"",
+         "kiros: the screen cannot be written over its own input: standard output\n"},
+        {"env -u KIROS_SESSION \"$0\" end 2>> \"$N\"", ""},
+        {"KIROS_SESSION=\"$S\" \"$0\" run true >> \"$S\"",
+         "kiros: the screen cannot be written over its own input: standard output\n"},
+        {"KIROS_SESSION=\"$S\" \"$0\" run touch \"$T/ran\" 2>> \"$S\"", ""},
+    };
+    for (const auto& c : cases) {
+        // Each case runs inside a session that a kiros run holds, so that run can join it.
+        const std::string script =
+            "S=$KIROS_SESSION N=$KIROS_SESSION_DIR/last T=$1; "
+            "before=$(cksum < \"$S\"; cksum < \"$N\"); (" +
+            std::string(c.command) +
+            ") 2>&1; echo \"status $?\"; "
+            "[ \"$before\" = \"$(cksum < \"$S\"; cksum < \"$N\")\" ] || echo changed";
+        auto r =
+            kiros(tmp, {"run", "sh", "-c", script, testsupport::bin_path("kiros"), tmp.path()});
+        ASSERT_EQ(r.status, 0) << c.command << ": " << r.err;
+        const std::string said = r.out.substr(0, r.out.find("status "));
+        EXPECT_EQ(said, c.message) << c.command;
+        EXPECT_NE(r.out.find("status 1\n"), std::string::npos) << c.command << ": " << r.out;
+        EXPECT_EQ(r.out.find("changed"), std::string::npos) << c.command;
+        EXPECT_NE(access(tmp.file("ran").c_str(), F_OK), 0) << c.command << ": nothing is run";
+    }
+}
+
 } // namespace
