@@ -97,7 +97,7 @@ converted through_iconv(const std::string& to, const std::string& from, std::str
 }
 
 converted through_step(const iconvmod::conversion& conv, std::string_view in, feeding how,
-                       bool ignore) {
+                       bool ignore, bool translit) {
     __gconv_step step{};
     step.__from_name = const_cast<char*>(conv.from);
     step.__to_name = const_cast<char*>(conv.to);
@@ -105,7 +105,8 @@ converted through_step(const iconvmod::conversion& conv, std::string_view in, fe
     if (iconvmod::init_step(&step, offered) != __GCONV_OK)
         throw std::runtime_error("init_step refused its own names");
     __gconv_step_data data{};
-    data.__flags = __GCONV_IS_LAST | (ignore ? __GCONV_IGNORE_ERRORS : 0);
+    data.__flags =
+        __GCONV_IS_LAST | (ignore ? __GCONV_IGNORE_ERRORS : 0) | (translit ? __GCONV_TRANSLIT : 0);
     data.__statep = &data.__state;
     std::size_t irreversible = 0;
     converted result = feed(

@@ -32,9 +32,9 @@ converted through_iconv(const std::string& to, const std::string& from, std::str
                         feeding how = {});
 
 // Through the step of `conv` as the only step of a conversion, as glibc runs it; `ignore` sets
-// the IGNORE flag.
+// the IGNORE flag, `translit` the TRANSLIT flag.
 converted through_step(const iconvmod::conversion& conv, std::string_view in, feeding how = {},
-                       bool ignore = false);
+                       bool ignore = false, bool translit = false);
 
 // Bytes written with C escapes, for messages.
 std::string shown(std::string_view bytes);
