@@ -39,17 +39,18 @@ struct progress {
     std::size_t read = 0;        // input bytes taken
     std::size_t written = 0;     // output bytes stored
     std::size_t skipped = 0;     // invalid units skipped
-    std::size_t substituted = 0; // characters replaced by what the system transliterates them to
+    std::size_t substituted = 0; // characters replaced by what the system transliterated them to
     stop why = stop::input_used;
 };
 
 // What the system's own conversion gives for a character the charset lacks (and for those it
 // takes with it): `why` is input_used when it took `read` bytes of the input and gave `text`
-// (8-bit text of the charset, valid until the next substitution); invalid when it has no
+// (8-bit text of the charset, valid until the next substitution) for them; invalid when it has no
 // substitute; incomplete when it needs more input to tell.
 struct substitution {
     std::size_t read = 0;
     std::span<const std::uint8_t> text;
+    std::size_t replaced = 0; // of the characters taken, those replaced (irreversible)
     stop why = stop::invalid;
 };
 

@@ -316,7 +316,7 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                     place = place_of(after);
                     o += p.written;
                     i += s.read;
-                    ++substituted;
+                    substituted += s.replaced;
                     continue;
                 }
             }

@@ -12,7 +12,8 @@ const iconv_t no_cd = reinterpret_cast<iconv_t>(-1);
 
 struct attempt {
     std::size_t read = 0, written = 0;
-    int error = 0; // errno of a call that failed, 0 for one that converted everything
+    int error = 0;         // errno of a call that failed, 0 for one that converted everything
+    std::size_t count = 0; // what a call that converted everything gave back
 };
 
 // The system's conversion from its initial state, of `rest` into `room` bytes of `text`.
@@ -24,11 +25,12 @@ attempt convert(system_transliteration& system, std::span<const std::uint8_t> re
     auto out = reinterpret_cast<char*>(system.text);
     std::size_t out_left = room;
     std::size_t r = iconv(system.cd, &in, &in_left, &out, &out_left);
-    return {rest.size() - in_left, room - out_left, r == static_cast<std::size_t>(-1) ? errno : 0};
+    bool failed = r == static_cast<std::size_t>(-1);
+    return {rest.size() - in_left, room - out_left, failed ? errno : 0, failed ? 0 : r};
 }
 
-substitution found(const system_transliteration& system, const attempt& a) {
-    return {a.read, std::span<const std::uint8_t>(system.text, a.written), stop::input_used};
+substitution found(const system_transliteration& system, const attempt& a, std::size_t count) {
+    return {a.read, std::span<const std::uint8_t>(system.text, a.written), count, stop::input_used};
 }
 
 substitution substitute_hook(void* context, std::span<const std::uint8_t> rest) {
@@ -61,7 +63,7 @@ substitution substitute(system_transliteration& system, std::span<const std::uin
         if (a.read != 0)
             break;
         if (a.error == EINVAL)
-            return {0, {}, stop::incomplete};
+            return {0, {}, 0, stop::incomplete};
         if (a.error != E2BIG || with == system_transliteration::most_bytes)
             return {};
         without = with;
@@ -79,9 +81,15 @@ substitution substitute(system_transliteration& system, std::span<const std::uin
             without = middle;
         }
     }
+    // The unit alone, once more: the text in the buffer is then the unit's, and what the call
+    // gives back is glibc's count of the characters it replaced (a substitute can be empty, and
+    // the unit then holds the characters after it too).
+    attempt unit = convert(system, rest.first(a.read), with);
+    if (unit.error == 0 && unit.read == a.read && unit.written == a.written)
+        return found(system, unit, unit.count);
     if (last != with)
-        a = convert(system, rest, with); // the text in the buffer is the last attempt's
-    return found(system, a);
+        a = convert(system, rest, with);
+    return found(system, a, 1);
 }
 
 } // namespace iconvmod

@@ -36,10 +36,13 @@ converted feed(const call& convert, std::string_view text, feeding how) {
         for (;;) {
             char* out = buffer.data();
             std::size_t room = buffer.size();
+            const char* const in_before = in;
             int r = convert(&in, &left, &out, &room);
             int error = r < 0 ? errno : 0;
             drain(out);
-            if (error == E2BIG)
+            // Output full with nothing taken and nothing written: the buffer is too small
+            // for the next unit, and trying again would go on forever.
+            if (error == E2BIG && (in != in_before || out != buffer.data()))
                 continue;
             if (error == EILSEQ && how.go_on && left == 0) {
                 ++result.eilseq_seen;
@@ -64,7 +67,7 @@ converted feed(const call& convert, std::string_view text, feeding how) {
         int r = convert(nullptr, nullptr, &out, &room);
         int error = r < 0 ? errno : 0;
         drain(out);
-        if (error == E2BIG)
+        if (error == E2BIG && out != buffer.data())
             continue;
         if (error != 0) {
             result.error = error;

@@ -20,7 +20,8 @@ struct feeding {
 
 struct converted {
     std::string out;
-    int error = 0;       // 0, or the errno of the first failure that stopped the feed
+    int error = 0;       // 0, or the errno of the first failure that stopped the feed (E2BIG
+                         // when the buffer cannot hold the next unit)
     std::size_t at = 0;  // with an error: the input bytes taken before it
     int eilseq_seen = 0; // EILSEQ results that did not stop the feed (go_on)
     std::size_t irreversible = 0;
