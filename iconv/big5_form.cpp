@@ -264,9 +264,10 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
     };
     while (i < n) {
         if (mode != run::ascii && place != 0) {
-            // The characters of the run, either plane, up to the end of the chunk it is in.
-            std::size_t most = std::min((n - i) / source::pair_width,
-                                        static_cast<std::size_t>((chunk_bytes - place) / 2));
+            // The characters of the run, either plane, up to the end of the chunk it is in and
+            // as many as surely fit, each with an escape (the rest go one by one, below).
+            std::size_t most = std::min({(n - i) / source::pair_width, (room - o) / 4,
+                                         static_cast<std::size_t>((chunk_bytes - place) / 2)});
             bool plane2 = mode == run::plane2;
             std::size_t k = 0;
             for (; k < most; ++k) {
@@ -274,8 +275,6 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 if (pair == 0)
                     break;
                 bool second_plane = (pair & form_plane2) != 0;
-                if (room - o < (second_plane != plane2 ? 4u : 2u))
-                    break;
                 if (second_plane != plane2) {
                     to[o] = '~';
                     to[o + 1] = second_plane ? '<' : '>';
