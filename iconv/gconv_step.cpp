@@ -41,6 +41,8 @@ progress convert_from(const conversion& conv, state_word& state, std::span<const
             first.substituted + rest.substituted, rest.why};
 }
 
+constexpr std::size_t slice_bytes = 4096;
+
 // What a conversion counts as irreversible: the invalid units it skipped and the characters it
 // replaced.
 std::size_t irreversible_of(const progress& p) {
@@ -117,13 +119,20 @@ int convert(const conversion& conv, __gconv_step* step, __gconv_step_data* data,
         how.translit = &translit;
     }
     unsigned char* const out = outbufstart != nullptr ? *outbufstart : data->__outbuf;
+    // A step that hands its output on does so a slice at a time, so that where the next step
+    // takes only part of a slice (its own output is full), converting again up to there costs
+    // a slice at most, not glibc's whole buffer.
+    unsigned char* const out_end =
+        !last && outbufstart == nullptr && data->__outbufend - out > static_cast<long>(slice_bytes)
+            ? out + slice_bytes
+            : data->__outbufend;
     const unsigned char* in = *inbuf;
     bool skipped = false;
     int status;
     for (;;) {
         const state_word before = state;
         const unsigned char* const from = in;
-        progress p = convert_from(conv, state, {in, inbufend}, {out, data->__outbufend}, how);
+        progress p = convert_from(conv, state, {in, inbufend}, {out, out_end}, how);
         // Only a unit of two bytes is held over: the units of the internal form come whole.
         if (p.why == stop::incomplete && consume_incomplete != 0 && conv.min_from == 1 &&
             p.read + 1 == static_cast<std::size_t>(inbufend - in)) {
