@@ -195,14 +195,26 @@ struct from_big5 {
         return iconvmod::copy_plain(from, n, to, room, &place);
     }
     static int plain_at(const std::uint8_t* at) { return *at < 0x80 ? *at : -1; }
-    static std::uint16_t pair_at(const std::uint8_t* at) {
+    // Writes the pair of the character at `at` to `to` and tells its plane; false, and nothing
+    // written, for none.
+    static bool put_pair(const std::uint8_t* at, std::uint8_t* to, bool& plane2) {
         std::uint8_t lead = at[0], trail = at[1];
         if (!big5_has(lead, trail))
-            return 0;
-        bool plane2 = lead >= convert::plane2_base;
+            return false;
+        plane2 = lead >= convert::plane2_base;
         std::int16_t first = lead, second = trail;
         convert::big5_to_plane(first, second, plane2 ? convert::plane2_base : convert::plane1_base);
-        return static_cast<std::uint16_t>((plane2 ? form_plane2 : 0) | first << 8 | second);
+        to[0] = static_cast<std::uint8_t>(first);
+        to[1] = static_cast<std::uint8_t>(second);
+        return true;
+    }
+    // The pair of the character at `at` (form_plane2 set for plane 2), or 0 for none.
+    static std::uint16_t pair_at(const std::uint8_t* at) {
+        std::uint8_t pair[2];
+        bool plane2 = false;
+        if (!put_pair(at, pair, plane2))
+            return 0;
+        return static_cast<std::uint16_t>((plane2 ? form_plane2 : 0) | pair[0] << 8 | pair[1]);
     }
     static unit read(const std::uint8_t* from, std::size_t i, std::size_t n) {
         std::uint8_t b = from[i];
@@ -234,6 +246,13 @@ struct from_internal {
     static std::uint16_t pair_at(const std::uint8_t* at) {
         std::uint16_t code = code_of(big5_form_blocks, big5_form_codes, get_ucs4(at));
         return code >= 0x100 ? code : 0;
+    }
+    static bool put_pair(const std::uint8_t* at, std::uint8_t* to, bool& plane2) {
+        std::uint16_t code = pair_at(at);
+        to[0] = static_cast<std::uint8_t>(code >> 8 & 0x7F);
+        to[1] = static_cast<std::uint8_t>(code);
+        plane2 = (code & form_plane2) != 0;
+        return code != 0;
     }
     static unit read(const std::uint8_t* from, std::size_t i, std::size_t n) {
         if (n - i < 4)
@@ -271,18 +290,18 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
             bool plane2 = mode == run::plane2;
             std::size_t k = 0;
             for (; k < most; ++k) {
-                std::uint16_t pair = source::pair_at(from + i);
-                if (pair == 0)
+                bool second_plane = false;
+                if (!source::put_pair(from + i, to + o, second_plane))
                     break;
-                bool second_plane = (pair & form_plane2) != 0;
                 if (second_plane != plane2) {
+                    // The other plane's escape before the pair.
+                    to[o + 2] = to[o];
+                    to[o + 3] = to[o + 1];
                     to[o] = '~';
                     to[o + 1] = second_plane ? '<' : '>';
                     o += 2;
                     plane2 = second_plane;
                 }
-                to[o] = static_cast<std::uint8_t>(pair >> 8 & 0x7F);
-                to[o + 1] = static_cast<std::uint8_t>(pair);
                 i += source::pair_width;
                 o += 2;
             }

@@ -123,7 +123,8 @@ int convert(const conversion& conv, __gconv_step* step, __gconv_step_data* data,
     // takes only part of a slice (its own output is full), converting again up to there costs
     // a slice at most, not glibc's whole buffer.
     unsigned char* const out_end =
-        !last && outbufstart == nullptr && data->__outbufend - out > static_cast<long>(slice_bytes)
+        !last && outbufstart == nullptr &&
+                data->__outbufend - out > static_cast<std::ptrdiff_t>(slice_bytes)
             ? out + slice_bytes
             : data->__outbufend;
     const unsigned char* in = *inbuf;

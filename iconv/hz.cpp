@@ -161,6 +161,15 @@ struct from_euc_cn {
                    ? static_cast<std::uint16_t>((at[0] & 0x7F) << 8 | (at[1] & 0x7F))
                    : 0;
     }
+    // Writes the pair of the character at `at` to `to`; false, and nothing written, for none.
+    static bool put_pair(const std::uint8_t* at, std::uint8_t* to) {
+        std::uint8_t b = at[0], c = at[1];
+        if (!gb2312_has(b, c))
+            return false;
+        to[0] = b & 0x7F;
+        to[1] = c & 0x7F;
+        return true;
+    }
     static unit read(const std::uint8_t* from, std::size_t i, std::size_t n) {
         std::uint8_t b = from[i];
         if (b < 0x80)
@@ -189,6 +198,12 @@ struct from_internal {
     static std::uint16_t pair_at(const std::uint8_t* at) {
         std::uint16_t code = code_of(gb2312_hz_blocks, gb2312_hz_codes, get_ucs4(at));
         return code >= 0x100 ? code : 0;
+    }
+    static bool put_pair(const std::uint8_t* at, std::uint8_t* to) {
+        std::uint16_t code = pair_at(at);
+        to[0] = static_cast<std::uint8_t>(code >> 8);
+        to[1] = static_cast<std::uint8_t>(code);
+        return code != 0;
     }
     static unit read(const std::uint8_t* from, std::size_t i, std::size_t n) {
         if (n - i < 4)
@@ -222,12 +237,7 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
             std::size_t most = std::min({(n - i) / source::pair_width, (room - o) / 2,
                                          static_cast<std::size_t>((chunk_bytes - place) / 2)});
             std::size_t k = 0;
-            for (; k < most; ++k) {
-                std::uint16_t pair = source::pair_at(from + i);
-                if (pair == 0)
-                    break;
-                to[o] = static_cast<std::uint8_t>(pair >> 8);
-                to[o + 1] = static_cast<std::uint8_t>(pair);
+            for (; k < most && source::put_pair(from + i, to + o); ++k) {
                 i += source::pair_width;
                 o += 2;
             }
