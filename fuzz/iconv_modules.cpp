@@ -3,14 +3,19 @@
 // Checks: no crash and no read or write outside the buffers (each piece and each output
 // buffer an allocation of its own); the pieces give what one piece gives, the error and its
 // place included, with invalid input stopping the conversion or skipped; the decoders to
-// glibc's internal form give what the 8-bit ones and the system's conversion give; and text of the
-// charset made from the bytes encodes, decodes back to itself, and encodes as the fold
-// program's model folds it on every line the program cuts no character of.
+// glibc's internal form give what the 8-bit ones and the system's conversion give; the encoders
+// from the internal form, given the bytes as UCS-4 and Unicode text made from them (characters
+// of the charset, characters it lacks that the system transliterates, to nothing among them,
+// and values that are no characters), give what the system's conversion to the 8-bit charset
+// and the 8-bit encoder give, plain, skipping, transliterating and both, the place of an error
+// included; and text of the charset made from the bytes encodes, decodes back to itself, and
+// encodes as the fold program's model folds it on every line the program cuts no character of.
 #include "fuzz/convert_model.h"
 #include "fuzz/fuzz_support.h"
 #include "iconv/charset_tables.h"
 #include "iconv/tests/feed.h"
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,21 +29,25 @@ struct module {
     const iconvmod::conversion& decode;
     const iconvmod::conversion& encode;
     const iconvmod::conversion& to_internal;
+    const iconvmod::conversion& from_internal;
     bool gb; // GB2312 and HZ, else BIG5 and the seven-bit form
 };
-const module modules[] = {
-    {iconvmod::hz_to_euc_cn, iconvmod::euc_cn_to_hz, iconvmod::hz_to_internal, true},
-    {iconvmod::big5_form_to_big5, iconvmod::big5_to_big5_form, iconvmod::big5_form_to_internal,
-     false}};
+const module modules[] = {{iconvmod::hz_to_euc_cn, iconvmod::euc_cn_to_hz, iconvmod::hz_to_internal,
+                           iconvmod::internal_to_hz, true},
+                          {iconvmod::big5_form_to_big5, iconvmod::big5_to_big5_form,
+                           iconvmod::big5_form_to_internal, iconvmod::internal_to_big5_form,
+                           false}};
 
 // The same bytes fed in pieces of random sizes into random output buffers: the same result.
+// (Transliterated, a buffer holds the longest substitute of the C locale and an escape.)
 void check_split(const iconvmod::conversion& conv, const std::string& in, std::mt19937& random,
-                 bool ignore) {
+                 bool ignore, bool translit = false) {
     feeding whole{0, 8192, ignore};
-    converted one = iconvtest::through_step(conv, in, whole, ignore);
+    converted one = iconvtest::through_step(conv, in, whole, ignore, translit);
     for (int round = 0; round < 3; ++round) {
-        feeding how{1 + random() % (round == 0 ? 3 : 300), 6 + random() % 60, ignore};
-        converted pieces = iconvtest::through_step(conv, in, how, ignore);
+        feeding how{1 + random() % (round == 0 ? 3 : 300), (translit ? 10 : 6) + random() % 60,
+                    ignore};
+        converted pieces = iconvtest::through_step(conv, in, how, ignore, translit);
         FUZZ_CHECK(pieces.out == one.out);
         FUZZ_CHECK(pieces.error == one.error);
         FUZZ_CHECK(pieces.at == one.at);
@@ -123,6 +132,75 @@ void check_internal(const module& m, const std::string& in, std::mt19937& random
     }
 }
 
+// Unicode text made from the bytes, as UCS-4: three bytes a character pick its kind and value.
+std::string unicode_text(std::span<const uint8_t> bytes, bool gb) {
+    // Characters the charsets lack: transliterated to text, to GB2312 and BIG5 characters (in
+    // C.UTF-8; '?' in C), to nothing; given nothing; no characters at all.
+    static const std::uint32_t lacking[] = {
+        0x20AC, 0x00E9, 0x00B5, 0x00BD,  0x0386,  0x33AF, 0x00B7, 0x2014,   0x5011,     0x1F600,
+        0x2060, 0x200B, 0xFEFF, 0xE0001, 0xE007F, 0xD800, 0xDFFF, 0x110000, 0xFFFFFFFF, 0xFFFD};
+    std::string text;
+    auto put = [&](std::uint32_t c) {
+        char four[4];
+        std::memcpy(four, &c, 4);
+        text.append(four, 4);
+    };
+    for (std::size_t i = 0; i + 3 <= bytes.size(); i += 3) {
+        std::uint32_t pick = bytes[i + 1] << 8 | bytes[i + 2];
+        switch (bytes[i] % 8) {
+        case 0:
+        case 1:
+        case 2:
+            put(bytes[i + 1] < 0x80 ? bytes[i + 1] : bytes[i + 1] % 3 == 0 ? '~' : '\n');
+            break;
+        case 3:
+            put(lacking[pick % std::size(lacking)]);
+            break;
+        case 4:
+            put(pick); // anything in the Basic Multilingual Plane
+            break;
+        default: {
+            // A character of the charset, through the system's own table.
+            const std::uint16_t* codes = gb ? iconvmod::gb2312_hz_codes : iconvmod::big5_form_codes;
+            const std::uint8_t* blocks =
+                gb ? iconvmod::gb2312_hz_blocks : iconvmod::big5_form_blocks;
+            std::uint32_t c = 0x4E00 + pick % (0x9FA6 - 0x4E00);
+            while (iconvmod::code_of(blocks, codes, c) < 0x100 && c < 0x9FA5)
+                ++c;
+            put(c);
+        }
+        }
+    }
+    return text;
+}
+
+// The encoder from the internal form beside the system's conversion to the 8-bit charset and
+// the 8-bit encoder, in each of the four ways of treating what the charset lacks.
+void check_from_internal(const module& m, const std::string& in, std::mt19937& random) {
+    const char* eight_bit = m.gb ? "GB2312" : "BIG5";
+    for (int way = 0; way < 4; ++way) {
+        bool ignore = (way & 1) != 0, translit = (way & 2) != 0;
+        std::string suffix = std::string(translit ? "//TRANSLIT" : "") + (ignore ? "//IGNORE" : "");
+        feeding how{0, 8 * in.size() + 64, ignore};
+        converted ours = iconvtest::through_step(m.from_internal, in, how, ignore, translit);
+        converted system = iconvtest::through_iconv(eight_bit + suffix, "WCHAR_T", in, how);
+        FUZZ_CHECK(ours.error == system.error);
+        FUZZ_CHECK(ours.at == system.at);
+        if (ours.error == 0) {
+            converted folded = iconvtest::through_step(m.encode, system.out);
+            FUZZ_CHECK(folded.error == 0);
+            FUZZ_CHECK(ours.out == folded.out);
+        } else {
+            // Up to the error, as the 8-bit text up to it is.
+            converted before = iconvtest::through_step(m.from_internal, in.substr(0, ours.at), how,
+                                                       ignore, translit);
+            converted folded = iconvtest::through_step(m.encode, system.out);
+            FUZZ_CHECK(before.error == 0 && before.out == folded.out);
+        }
+        check_split(m.from_internal, in, random, ignore, translit);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -137,6 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         check_internal(m, bytes, random);
         check_text(m, charset_text(rest, m.gb), random);
+        check_from_internal(m, bytes, random);
+        check_from_internal(m, unicode_text(rest, m.gb), random);
     }
     return 0;
 }

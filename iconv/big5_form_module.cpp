@@ -1,13 +1,15 @@
 // The KIROS-BIG5-7BIT module for glibc's iconv: the seven-bit Big5 form to BIG5 and back
-// (big5_form.cpp), through which glibc reaches every charset it can convert BIG5 to.
+// (big5_form.cpp), through which glibc reaches every charset it can convert BIG5 to, and the
+// form to and from glibc's internal form, one step less on the way to and from UTF-8.
 #include "iconv/gconv_step.h"
 
 #include <array>
 
 namespace {
 
-constexpr std::array<const iconvmod::conversion*, 3> offered = {
-    &iconvmod::big5_form_to_big5, &iconvmod::big5_to_big5_form, &iconvmod::big5_form_to_internal};
+constexpr std::array<const iconvmod::conversion*, 4> offered = {
+    &iconvmod::big5_form_to_big5, &iconvmod::big5_to_big5_form, &iconvmod::big5_form_to_internal,
+    &iconvmod::internal_to_big5_form};
 
 } // namespace
 

@@ -1,9 +1,11 @@
-// Which codes of GB2312 and of Big5 are characters, as the system's iconv converts them. The
-// tables are made when the project is built (make_tables.cpp asks the C library's iconv about
-// every code), so that the modules accept and write exactly the characters that the system's
-// own GB2312 and BIG5 conversions know, no more and no fewer.
+// Which codes of GB2312 and of Big5 are characters, as the system's iconv converts them, and to
+// which code it converts each Unicode character. The tables are made when the project is built
+// (make_tables.cpp asks the C library's iconv about every code and every character), so that
+// the modules accept and write exactly the characters that the system's own GB2312 and BIG5
+// conversions know, no more and no fewer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace iconvmod {
@@ -25,6 +27,32 @@ extern const std::uint16_t big5_unicode[big5_codes];
 // The bytes of 0x80 to 0xFF that BIG5 takes as characters of one byte (0x00 to 0x7F always are),
 // each the Unicode character of its own number.
 extern const std::uint64_t big5_single_bits[2];
+
+// From Unicode to the seven-bit text, as the system's conversion from its internal form writes
+// each character of 0x80 and above: the value for character u is at codes[blocks[u >> 8] << 8 |
+// (u & 0xFF)] for u up to 0xFFFF (no character above is in either charset), where block 0 is
+// all zeros. A value of 0 is no character of the charset; one below 0x100 a character of that
+// one byte (Big5's 0x80); any other the pair of bytes, first in the high byte, as HZ or the
+// seven-bit Big5 form writes it, with `form_plane2` set for a character of plane 2.
+constexpr std::uint16_t form_plane2 = 0x8000;
+extern const std::uint8_t gb2312_hz_blocks[256];
+extern const std::uint16_t gb2312_hz_codes[];
+extern const std::uint8_t big5_form_blocks[256];
+extern const std::uint16_t big5_form_codes[];
+
+inline std::uint16_t code_of(const std::uint8_t* blocks, const std::uint16_t* codes,
+                             std::uint32_t u) {
+    return u > 0xFFFF ? 0 : codes[std::size_t{blocks[u >> 8]} << 8 | (u & 0xFF)];
+}
+
+// The characters that the system's conversions to both charsets take and give nothing for (the
+// tag characters of Unicode), first and last; none when the first is above the last.
+extern const std::uint32_t dropped_characters[2];
+
+inline bool dropped(std::uint32_t u) {
+    return u - dropped_characters[0] <= dropped_characters[1] - dropped_characters[0] &&
+           dropped_characters[0] <= dropped_characters[1];
+}
 
 inline bool bit_at(const std::uint64_t* bits, int index) {
     return (bits[index >> 6] >> (index & 63) & 1) != 0;

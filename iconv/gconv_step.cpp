@@ -2,7 +2,9 @@
 #include "iconv/gconv_step.h"
 
 #include "iconv/next_step.h"
+#include "iconv/transliterate.h"
 
+#include <optional>
 #include <strings.h>
 
 namespace iconvmod {
@@ -22,20 +24,29 @@ void store_state(__gconv_step_data* data, state_word state) {
 
 // Converts from `state`, beginning with the byte held in it, if any.
 progress convert_from(const conversion& conv, state_word& state, std::span<const std::uint8_t> in,
-                      std::span<std::uint8_t> out, bool skip_invalid) {
+                      std::span<std::uint8_t> out, const options& how) {
     if ((state & held_flag) == 0)
-        return conv.convert(state, in, out, skip_invalid);
+        return conv.convert(state, in, out, how);
     if (in.empty())
-        return {0, 0, 0, stop::incomplete};
+        return {0, 0, 0, 0, stop::incomplete};
     const std::uint8_t unit[2] = {static_cast<std::uint8_t>(state >> 24), in[0]};
     state_word without = state & 0xFFFF;
-    progress first = conv.convert(without, std::span<const std::uint8_t>(unit), out, skip_invalid);
+    progress first = conv.convert(without, std::span<const std::uint8_t>(unit), out, how);
     if (first.read == 0)
-        return {0, 0, 0, first.why};
+        return {0, 0, 0, 0, first.why};
     state = without;
     std::size_t used = first.read - 1; // of `in`: the held byte was not in it
-    progress rest = conv.convert(state, in.subspan(used), out.subspan(first.written), skip_invalid);
-    return {used + rest.read, first.written + rest.written, first.skipped + rest.skipped, rest.why};
+    progress rest = conv.convert(state, in.subspan(used), out.subspan(first.written), how);
+    return {used + rest.read, first.written + rest.written, first.skipped + rest.skipped,
+            first.substituted + rest.substituted, rest.why};
+}
+
+constexpr std::size_t slice_bytes = 4096;
+
+// What a conversion counts as irreversible: the invalid units it skipped and the characters it
+// replaced.
+std::size_t irreversible_of(const progress& p) {
+    return p.skipped + p.substituted;
 }
 
 int status_of(stop why) {
@@ -96,23 +107,41 @@ int convert(const conversion& conv, __gconv_step* step, __gconv_step_data* data,
             std::size_t* irreversible, int consume_incomplete, __gconv_fct next,
             state_word& state) {
     const bool last = (data->__flags & __GCONV_IS_LAST) != 0;
-    const bool skip_invalid = (data->__flags & __GCONV_IGNORE_ERRORS) != 0;
+    options how;
+    how.skip_invalid = (data->__flags & __GCONV_IGNORE_ERRORS) != 0;
+    // The system's transliteration, for this call only (transliterate.h); opened when a
+    // character first needs it.
+    std::optional<system_transliteration> system;
+    transliteration translit;
+    if ((data->__flags & __GCONV_TRANSLIT) != 0 && conv.transliterated_by != nullptr) {
+        system.emplace(conv.transliterated_by);
+        translit = system->hook();
+        how.translit = &translit;
+    }
     unsigned char* const out = outbufstart != nullptr ? *outbufstart : data->__outbuf;
+    // A step that hands its output on does so a slice at a time, so that where the next step
+    // takes only part of a slice (its own output is full), converting again up to there costs
+    // a slice at most, not glibc's whole buffer.
+    unsigned char* const out_end =
+        !last && outbufstart == nullptr &&
+                data->__outbufend - out > static_cast<std::ptrdiff_t>(slice_bytes)
+            ? out + slice_bytes
+            : data->__outbufend;
     const unsigned char* in = *inbuf;
     bool skipped = false;
     int status;
     for (;;) {
         const state_word before = state;
         const unsigned char* const from = in;
-        progress p =
-            convert_from(conv, state, {in, inbufend}, {out, data->__outbufend}, skip_invalid);
-        if (p.why == stop::incomplete && consume_incomplete != 0 &&
+        progress p = convert_from(conv, state, {in, inbufend}, {out, out_end}, how);
+        // Only a unit of two bytes is held over: the units of the internal form come whole.
+        if (p.why == stop::incomplete && consume_incomplete != 0 && conv.min_from == 1 &&
             p.read + 1 == static_cast<std::size_t>(inbufend - in)) {
             state = (state & 0xFFFF) | held_flag | state_word{in[p.read]} << 24;
             ++p.read;
         }
         in += p.read;
-        *irreversible += p.skipped;
+        *irreversible += irreversible_of(p);
         skipped = skipped || p.skipped != 0;
         status = status_of(p.why);
         unsigned char* const end = out + p.written;
@@ -131,11 +160,10 @@ int convert(const conversion& conv, __gconv_step* step, __gconv_step_data* data,
             if (taken != end) {
                 // The next step stopped inside what this one wrote: convert again up to there.
                 state = before;
-                progress again =
-                    convert_from(conv, state, {from, inbufend},
-                                 {out, const_cast<unsigned char*>(taken)}, skip_invalid);
-                *irreversible -= p.skipped;
-                *irreversible += again.skipped;
+                progress again = convert_from(conv, state, {from, inbufend},
+                                              {out, const_cast<unsigned char*>(taken)}, how);
+                *irreversible -= irreversible_of(p);
+                *irreversible += irreversible_of(again);
                 in = from + again.read;
                 // Some steps take no character of two bytes at the very end of their input
                 // (glibc's EUC-CN to GBK calls it incomplete): what it left goes first in the
@@ -191,6 +219,9 @@ int run_step(__gconv_step* step, __gconv_step_data* data, const unsigned char** 
         if (next == nullptr)
             return __GCONV_INTERNAL_ERROR;
     }
+    std::size_t uncounted = 0; // glibc's transliteration calls steps without a counter
+    if (irreversible == nullptr)
+        irreversible = &uncounted;
     state_word state = load_state(data);
     int status = do_flush != 0 ? flush(conv, step, data, outbufstart, irreversible, do_flush,
                                        consume_incomplete, next, state)

@@ -8,7 +8,9 @@
 // its charset lacks), the step converts its input again from the state it started in, up to the
 // unit where the next step stopped, and leaves its input there. With glibc's IGNORE flag (`iconv
 // -c`, //IGNORE) invalid input is skipped and counted as irreversible, and the call still ends
-// with an invalid-input status once its input is used, as the system's own charsets do.
+// with an invalid-input status once its input is used, as the system's own charsets do. With
+// its TRANSLIT flag a conversion from the internal form gets the system's transliteration
+// (transliterate.h) for the call, and the characters it replaces count as irreversible too.
 #pragma once
 
 #include "iconv/conversion.h"

@@ -52,7 +52,7 @@ struct to_internal {
 
 template <class form>
 progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
-                bool skip_invalid) {
+                const options& how) {
     const std::uint8_t* from = in.data();
     const std::size_t n = in.size();
     std::uint8_t* to = out.data();
@@ -61,7 +61,7 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
     run mode = run_of(state);
     auto done = [&](stop why) {
         state = with_run(state, mode, 0);
-        return progress{i, o, skipped, why};
+        return progress{i, o, skipped, 0, why};
     };
     for (;;) {
         std::size_t bad; // bytes of an invalid unit at i
@@ -129,60 +129,144 @@ progress decode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 bad = b == '~' || (in_21_7e(b) && in_21_7e(c)) ? 2 : 1;
             }
         }
-        if (!skip_invalid)
+        if (!how.skip_invalid)
             return done(stop::invalid);
         i += bad;
         ++skipped;
     }
 }
 
+// What the encoders read: EUC-CN, or glibc's internal form. A unit of the input is a byte that
+// stands for itself (ASCII), a character of GB2312 (its pair as HZ writes it), a character that
+// gives nothing (dropped), the start of a unit that the input cuts short, or a unit that is no
+// character of GB2312 (lacking), `size` bytes of input.
+struct unit {
+    enum kind : std::uint8_t { byte, pair, dropped, cut, lacking };
+    kind what;
+    std::uint8_t size;
+    std::uint16_t value; // the byte, or the pair (first byte high)
+};
+
+struct from_euc_cn {
+    static constexpr std::size_t plain_width = 1, pair_width = 2;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room, unsigned& place) {
+        return iconvmod::copy_plain(from, n, to, room, &place);
+    }
+    // The byte at `at` when it stands for itself, else -1.
+    static int plain_at(const std::uint8_t* at) { return *at < 0x80 ? *at : -1; }
+    // The pair of the character whose bytes are at `at`, or 0 when they are none.
+    static std::uint16_t pair_at(const std::uint8_t* at) {
+        return gb2312_has(at[0], at[1])
+                   ? static_cast<std::uint16_t>((at[0] & 0x7F) << 8 | (at[1] & 0x7F))
+                   : 0;
+    }
+    // Writes the pair of the character at `at` to `to`; false, and nothing written, for none.
+    static bool put_pair(const std::uint8_t* at, std::uint8_t* to) {
+        std::uint8_t b = at[0], c = at[1];
+        if (!gb2312_has(b, c))
+            return false;
+        to[0] = b & 0x7F;
+        to[1] = c & 0x7F;
+        return true;
+    }
+    static unit read(const std::uint8_t* from, std::size_t i, std::size_t n) {
+        std::uint8_t b = from[i];
+        if (b < 0x80)
+            return {unit::byte, 1, b};
+        if (i + 1 == n)
+            return {in_a1_fe(b) ? unit::cut : unit::lacking, 1, 0};
+        if (std::uint16_t pair = pair_at(from + i); pair != 0)
+            return {unit::pair, 2, pair};
+        // As the system's GB2312 skips: a pair of two bytes of 0xA1 to 0xFE that is no
+        // character whole, any other byte alone.
+        return {unit::lacking,
+                static_cast<std::uint8_t>(in_a1_fe(b) && in_a1_fe(from[i + 1]) ? 2 : 1), 0};
+    }
+};
+
+struct from_internal {
+    static constexpr std::size_t plain_width = 4, pair_width = 4;
+    static std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
+                                  std::size_t room, unsigned& place) {
+        return copy_plain_narrow(from, n / 4, to, room, place);
+    }
+    static int plain_at(const std::uint8_t* at) {
+        std::uint32_t c = get_ucs4(at);
+        return c < 0x80 ? static_cast<int>(c) : -1;
+    }
+    static std::uint16_t pair_at(const std::uint8_t* at) {
+        std::uint16_t code = code_of(gb2312_hz_blocks, gb2312_hz_codes, get_ucs4(at));
+        return code >= 0x100 ? code : 0;
+    }
+    static bool put_pair(const std::uint8_t* at, std::uint8_t* to) {
+        std::uint16_t code = pair_at(at);
+        to[0] = static_cast<std::uint8_t>(code >> 8);
+        to[1] = static_cast<std::uint8_t>(code);
+        return code != 0;
+    }
+    static unit read(const std::uint8_t* from, std::size_t i, std::size_t n) {
+        if (n - i < 4)
+            return {unit::cut, 4, 0};
+        std::uint32_t c = get_ucs4(from + i);
+        if (c < 0x80)
+            return {unit::byte, 4, static_cast<std::uint16_t>(c)};
+        if (std::uint16_t code = code_of(gb2312_hz_blocks, gb2312_hz_codes, c); code >= 0x100)
+            return {unit::pair, 4, code};
+        return {dropped(c) ? unit::dropped : unit::lacking, 4, 0};
+    }
+};
+
+template <class source>
 progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
-                bool skip_invalid) {
+                const options& how) {
     const std::uint8_t* from = in.data();
     const std::size_t n = in.size();
     std::uint8_t* to = out.data();
     const std::size_t room = out.size();
-    std::size_t i = 0, o = 0, skipped = 0;
+    std::size_t i = 0, o = 0, skipped = 0, substituted = 0;
     run mode = run_of(state);
     unsigned place = place_of(state);
     auto done = [&](stop why) {
         state = with_run(state, mode, place);
-        return progress{i, o, skipped, why};
+        return progress{i, o, skipped, substituted, why};
     };
     while (i < n) {
         if (mode == run::gb && place != 0) {
             // The characters of the run, up to the end of the chunk it is in.
-            std::size_t most = std::min(
-                {(n - i) / 2, (room - o) / 2, static_cast<std::size_t>((chunk_bytes - place) / 2)});
+            std::size_t most = std::min({(n - i) / source::pair_width, (room - o) / 2,
+                                         static_cast<std::size_t>((chunk_bytes - place) / 2)});
             std::size_t k = 0;
-            for (; k < most && gb2312_has(from[i], from[i + 1]); ++k) {
-                to[o] = from[i] & 0x7F;
-                to[o + 1] = from[i + 1] & 0x7F;
-                i += 2;
+            for (; k < most && source::put_pair(from + i, to + o); ++k) {
+                i += source::pair_width;
                 o += 2;
             }
             place = (place + 2 * static_cast<unsigned>(k)) % chunk_bytes;
             if (i == n)
                 break;
         }
-        std::uint8_t b = from[i];
-        if (b < 0x80) {
+        const unit u = source::read(from, i, n);
+        if (u.what == unit::byte) {
+            auto b = static_cast<std::uint8_t>(u.value);
             if (mode == run::ascii && b != '~' && o < room) {
-                std::size_t plain = copy_plain(from + i, n - i, to + o, room - o, &place);
+                std::size_t plain = source::copy_plain(from + i, n - i, to + o, room - o, place);
                 if (plain != 0) {
-                    i += plain;
+                    i += plain * source::plain_width;
                     o += plain;
                     continue;
                 }
-                // Plain text, up to a tilde, an 8-bit byte or the end of the room.
-                std::size_t most = i + (room - o < n - i ? room - o : n - i);
-                do {
+                // Plain text, up to a tilde, a character of two bytes or the end of the room.
+                for (;;) {
                     to[o++] = b;
                     place = place_after(place, b);
-                    if (++i == most)
+                    i += source::plain_width;
+                    if (o == room || n - i < source::plain_width)
                         break;
-                    b = from[i];
-                } while (b < 0x80 && b != '~');
+                    int next = source::plain_at(from + i);
+                    if (next < 0 || next == '~')
+                        break;
+                    b = static_cast<std::uint8_t>(next);
+                }
                 continue;
             }
             std::size_t need = (mode == run::gb ? 2 : 0) + (b == '~' ? 2 : 1);
@@ -197,13 +281,10 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 to[o++] = '~';
             to[o++] = b;
             place = place_after(place, b);
-            ++i;
+            i += u.size;
             continue;
         }
-        if (i + 1 == n) {
-            if (in_a1_fe(b))
-                return done(stop::incomplete);
-        } else if (std::uint8_t c = from[i + 1]; gb2312_has(b, c)) {
+        if (u.what == unit::pair) {
             bool close = mode == run::gb && closes_before_pair(place);
             std::size_t need = (close ? 4 : mode == run::gb ? 0 : 2) + 2;
             if (room - o < need)
@@ -217,18 +298,42 @@ progress encode(state_word& state, std::span<const std::uint8_t> in, std::span<s
                 to[o++] = '{';
                 mode = run::gb;
             }
-            to[o] = b & 0x7F;
-            to[o + 1] = c & 0x7F;
+            to[o] = static_cast<std::uint8_t>(u.value >> 8);
+            to[o + 1] = static_cast<std::uint8_t>(u.value);
             o += 2;
-            i += 2;
+            i += u.size;
             place = place_after_pair(place);
             continue;
         }
-        if (!skip_invalid)
+        if (u.what == unit::dropped) {
+            i += u.size;
+            continue;
+        }
+        if (u.what == unit::cut)
+            return done(stop::incomplete);
+        if (how.translit != nullptr) {
+            substitution s = how.translit->substitute(how.translit->context, in.subspan(i));
+            if (s.why == stop::incomplete)
+                return done(stop::incomplete);
+            if (s.why == stop::input_used) {
+                // The system's text for it, written as the 8-bit text would be.
+                state_word after = with_run(state, mode, place);
+                progress p = encode<from_euc_cn>(after, s.text, out.subspan(o), {});
+                if (p.why == stop::output_full)
+                    return done(stop::output_full);
+                if (p.why == stop::input_used) {
+                    mode = run_of(after);
+                    place = place_of(after);
+                    o += p.written;
+                    i += s.read;
+                    substituted += s.replaced;
+                    continue;
+                }
+            }
+        }
+        if (!how.skip_invalid)
             return done(stop::invalid);
-        // As the system's GB2312 skips: a pair of two bytes of 0xA1 to 0xFE that is no
-        // character whole, any other byte alone.
-        i += i + 1 < n && in_a1_fe(b) && in_a1_fe(from[i + 1]) ? 2 : 1;
+        i += u.size;
         ++skipped;
     }
     return done(stop::input_used);
@@ -260,6 +365,8 @@ bool end_encoding(state_word& state, std::span<std::uint8_t> out, std::size_t& w
 // pair before a character, at the start of a chunk.
 const conversion hz_to_euc_cn{hz_name, "EUC-CN//", decode<to_euc_cn>, end_decoding, 1, 4, 1, 2};
 const conversion hz_to_internal{hz_name, "INTERNAL", decode<to_internal>, end_decoding, 1, 4, 4, 4};
-const conversion euc_cn_to_hz{"EUC-CN//", hz_name, encode, end_encoding, 1, 2, 1, 6};
+const conversion euc_cn_to_hz{"EUC-CN//", hz_name, encode<from_euc_cn>, end_encoding, 1, 2, 1, 6};
+const conversion internal_to_hz{"INTERNAL", hz_name, encode<from_internal>, end_encoding, 4, 4,
+                                1,          6,       "EUC-CN//TRANSLIT"};
 
 } // namespace iconvmod

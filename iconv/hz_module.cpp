@@ -1,13 +1,15 @@
 // The HZ-GB-2312 module for glibc's iconv: HZ to EUC-CN and back (hz.cpp), through which
-// glibc reaches every charset it can convert GB2312 to.
+// glibc reaches every charset it can convert GB2312 to, and HZ to and from glibc's internal
+// form, one step less on the way to and from UTF-8 and the rest.
 #include "iconv/gconv_step.h"
 
 #include <array>
 
 namespace {
 
-constexpr std::array<const iconvmod::conversion*, 3> offered = {
-    &iconvmod::hz_to_euc_cn, &iconvmod::euc_cn_to_hz, &iconvmod::hz_to_internal};
+constexpr std::array<const iconvmod::conversion*, 4> offered = {
+    &iconvmod::hz_to_euc_cn, &iconvmod::euc_cn_to_hz, &iconvmod::hz_to_internal,
+    &iconvmod::internal_to_hz};
 
 } // namespace
 

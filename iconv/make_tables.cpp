@@ -1,9 +1,12 @@
 // Makes the charset tables of the modules (charset_tables.h) when the project is built: asks
 // the C library's iconv, code by code, which GB2312 and BIG5 codes it converts and to which
-// Unicode characters, and writes them as tables into a source file.
+// Unicode characters, and, character by character, to which code it converts each Unicode
+// character from its internal form; and writes them as tables into a source file.
 //   make_tables OUTPUT.cpp
 // It fails when the system's iconv lacks either charset, or knows a character that HZ or the
-// seven-bit Big5 form cannot carry (a code outside the ranges their pairs map to).
+// seven-bit Big5 form cannot carry (a code outside the ranges their pairs map to, or a
+// conversion the tables cannot say).
+#include "convert/big5_planes.h"
 #include "iconv/charset_tables.h"
 
 #include <cstdio>
@@ -44,6 +47,116 @@ iconv_t open_from(const char* charset) {
         std::exit(1);
     }
     return cd;
+}
+
+// From the internal form (WCHAR_T names it: UCS-4 in the host's order), as the modules' steps
+// from it take their input.
+iconv_t open_to(const char* charset) {
+    iconv_t cd = iconv_open(charset, "WCHAR_T");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        std::fprintf(stderr, "make_tables: the system's iconv cannot convert to %s\n", charset);
+        std::exit(1);
+    }
+    return cd;
+}
+
+// The bytes one character converts to, and whether it converts (reversibly) at all.
+bool bytes_of(iconv_t cd, std::uint32_t u, std::string& bytes) {
+    wchar_t w = static_cast<wchar_t>(u);
+    char out[16];
+    char* in_at = reinterpret_cast<char*>(&w);
+    std::size_t in_left = sizeof w;
+    char* out_at = out;
+    std::size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::size_t r = iconv(cd, &in_at, &in_left, &out_at, &out_left);
+    if (r == static_cast<std::size_t>(-1))
+        return false;
+    if (r != 0 || in_left != 0) {
+        std::fprintf(stderr, "make_tables: the system converts U+%04X irreversibly\n", u);
+        std::exit(1);
+    }
+    bytes.assign(out, out_at);
+    return true;
+}
+
+[[noreturn]] void cannot_encode(const char* charset, std::uint32_t u) {
+    std::fprintf(stderr,
+                 "make_tables: the system's %s converts U+%04X in a way that the modules "
+                 "cannot carry\n",
+                 charset, u);
+    std::exit(1);
+}
+
+// The table from Unicode to the seven-bit form of the charset: every character of 0x80 and
+// above that the system converts to a code, in blocks of 256 (charset_tables.h); and the range
+// of the characters it converts to nothing.
+struct reverse_table {
+    std::vector<std::uint8_t> blocks = std::vector<std::uint8_t>(256);
+    std::vector<std::uint16_t> codes = std::vector<std::uint16_t>(256); // block 0: none
+    std::uint32_t dropped_first = 0, dropped_last = 0;
+    bool any_dropped = false;
+};
+
+void put_code(reverse_table& table, std::uint32_t u, std::uint16_t code) {
+    std::uint8_t& block = table.blocks[u >> 8];
+    if (block == 0) {
+        if (table.codes.size() / 256 > 255) {
+            std::fprintf(stderr, "make_tables: more blocks than a byte numbers\n");
+            std::exit(1);
+        }
+        block = static_cast<std::uint8_t>(table.codes.size() / 256);
+        table.codes.resize(table.codes.size() + 256);
+    }
+    table.codes[std::size_t{block} << 8 | (u & 0xFF)] = code;
+}
+
+// `seven_bit` gives the value of the table for the bytes of a character (1 or 2), or 0 when
+// the modules cannot carry it.
+template <class seven_bit_of>
+reverse_table ask_reverse(const char* charset, seven_bit_of seven_bit) {
+    reverse_table table;
+    iconv_t cd = open_to(charset);
+    std::string bytes;
+    for (std::uint32_t u = 0; u < 0x110000; ++u) {
+        if (!bytes_of(cd, u, bytes))
+            continue;
+        if (u < 0x80) {
+            if (bytes.size() != 1 || static_cast<std::uint8_t>(bytes[0]) != u)
+                cannot_encode(charset, u);
+            continue;
+        }
+        if (bytes.empty()) {
+            // Converted to nothing: one range of them, which the steps skip.
+            if (table.any_dropped && table.dropped_last + 1 != u)
+                cannot_encode(charset, u);
+            if (!table.any_dropped)
+                table.dropped_first = u;
+            table.any_dropped = true;
+            table.dropped_last = u;
+            continue;
+        }
+        std::uint16_t code = u > 0xFFFF ? 0 : seven_bit(bytes);
+        if (code == 0)
+            cannot_encode(charset, u);
+        put_code(table, u, code);
+    }
+    iconv_close(cd);
+    return table;
+}
+
+void write_reverse(std::FILE* out, const char* name, const reverse_table& table) {
+    std::string blocks = std::string(name) + "_blocks";
+    std::string codes = std::string(name) + "_codes";
+    std::vector<std::uint16_t> words(table.codes.begin(), table.codes.end());
+    std::fprintf(out, "const std::uint8_t %s[256] = {", blocks.c_str());
+    for (std::size_t i = 0; i < 256; ++i)
+        std::fprintf(out, "%s%u,", i % 32 == 0 ? "\n    " : "", table.blocks[i]);
+    std::fprintf(out, "\n};\n\n");
+    std::fprintf(out, "const std::uint16_t %s[%zu] = {", codes.c_str(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : "", words[i]);
+    std::fprintf(out, "\n};\n\n");
 }
 
 [[noreturn]] void cannot_carry(const char* charset, int lead, int trail) {
@@ -147,6 +260,37 @@ int main(int argc, char** argv) {
     }
     iconv_close(cd);
 
+    reverse_table gb_reverse = ask_reverse("GB2312", [&](const std::string& bytes) {
+        if (bytes.size() != 2)
+            return std::uint16_t{0};
+        auto lead = static_cast<std::uint8_t>(bytes[0]),
+             trail = static_cast<std::uint8_t>(bytes[1]);
+        if (!in_a1_fe(lead) || !in_a1_fe(trail) || gb[(lead & 0x7F) << 7 | (trail & 0x7F)] == 0)
+            return std::uint16_t{0};
+        return static_cast<std::uint16_t>((lead & 0x7F) << 8 | (trail & 0x7F));
+    });
+    reverse_table big5_reverse = ask_reverse("BIG5", [&](const std::string& bytes) {
+        auto lead = static_cast<std::uint8_t>(bytes[0]);
+        if (bytes.size() == 1)
+            return lead >= 0x80 && bit_at(single.data(), lead - 0x80) ? std::uint16_t{lead}
+                                                                      : std::uint16_t{0};
+        auto trail = static_cast<std::uint8_t>(bytes[1]);
+        int t = big5_trail_index(trail);
+        if (bytes.size() != 2 || !in_a1_fe(lead) || t < 0 || big5[(lead - 0xA1) * 157 + t] == 0)
+            return std::uint16_t{0};
+        bool plane2 = lead >= convert::plane2_base;
+        std::int16_t first = lead, second = trail;
+        convert::big5_to_plane(first, second, plane2 ? convert::plane2_base : convert::plane1_base);
+        return static_cast<std::uint16_t>((plane2 ? form_plane2 : 0) | first << 8 | second);
+    });
+    if (gb_reverse.any_dropped != big5_reverse.any_dropped ||
+        gb_reverse.dropped_first != big5_reverse.dropped_first ||
+        gb_reverse.dropped_last != big5_reverse.dropped_last) {
+        std::fprintf(stderr, "make_tables: the system's GB2312 and BIG5 convert different "
+                             "characters to nothing\n");
+        return 1;
+    }
+
     std::string path = argv[1];
     std::string temporary = path + ".new" + std::to_string(getpid());
     std::FILE* out = std::fopen(temporary.c_str(), "w");
@@ -161,6 +305,13 @@ int main(int argc, char** argv) {
     write_words(out, "gb2312_unicode", gb_unicode);
     write_words(out, "big5_unicode", big5_unicode_of);
     write_table(out, "big5_single_bits", single);
+    write_reverse(out, "gb2312_hz", gb_reverse);
+    write_reverse(out, "big5_form", big5_reverse);
+    if (gb_reverse.any_dropped)
+        std::fprintf(out, "const std::uint32_t dropped_characters[2] = {0x%X, 0x%X};\n\n",
+                     gb_reverse.dropped_first, gb_reverse.dropped_last);
+    else
+        std::fprintf(out, "const std::uint32_t dropped_characters[2] = {1, 0};\n\n");
     std::fprintf(out, "} // namespace iconvmod\n");
     if (std::fclose(out) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::perror(path.c_str());

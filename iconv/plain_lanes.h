@@ -1,6 +1,6 @@
 // The plain stretches of a text (bytes below 0x80 other than the tilde, which stand for
 // themselves on both sides of every conversion), copied sixteen bytes at a time with the lanes
-// of convert/lanes.h where the processor has SSE2, as bytes or as glibc's UCS-4.
+// of convert/lanes.h where the processor has SSE2: as bytes, as glibc's UCS-4, or from UCS-4.
 #pragma once
 
 #include "convert/lanes.h"
@@ -10,6 +10,15 @@
 #include <cstring>
 
 namespace iconvmod {
+
+#if defined(__SSE2__)
+// The place in the fold programs' chunk (run_state.h) after the first `length` bytes of `v`.
+inline unsigned place_after_lanes(convert::lanes16 v, unsigned length, unsigned place) {
+    unsigned feeds = convert::bytes_equal(v, '\n') & ((1u << length) - 1);
+    return feeds == 0 ? (place + length) % 254
+                      : length - 1 - static_cast<unsigned>(31 - __builtin_clz(feeds));
+}
+#endif
 
 // Copies plain bytes from `from` to `to` while sixteen fit on both sides; gives how many. With
 // `place`, also moves the place in the fold programs' chunk past them (run_state.h).
@@ -22,11 +31,8 @@ inline std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint
         convert::store16(to + done, v);
         unsigned stops = convert::bytes_with_bit7(v) | convert::bytes_equal(v, '~');
         unsigned length = stops == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(stops));
-        if (place != nullptr) {
-            unsigned feeds = convert::bytes_equal(v, '\n') & ((1u << length) - 1);
-            *place = feeds == 0 ? (*place + length) % 254
-                                : length - 1 - static_cast<unsigned>(31 - __builtin_clz(feeds));
-        }
+        if (place != nullptr)
+            *place = place_after_lanes(v, length, *place);
         done += length;
         if (stops != 0)
             break;
@@ -72,6 +78,53 @@ inline std::size_t copy_plain_wide(const std::uint8_t* from, std::size_t n, std:
     (void)room;
 #endif
     return done;
+}
+
+// Plain characters of UCS-4 (`chars` of them at `from`), each written as its byte, while
+// sixteen fit on both sides; gives how many characters, and moves `place` past them.
+inline std::size_t copy_plain_narrow(const std::uint8_t* from, std::size_t chars, std::uint8_t* to,
+                                     std::size_t room, unsigned& place) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i above_7f = _mm_set1_epi32(~0x7F);
+    while (chars - done >= convert::lane_bytes && room - done >= convert::lane_bytes) {
+        const std::uint8_t* at = from + 4 * done;
+        __m128i q[4];
+        __m128i plain[4]; // all ones in the lanes of characters below 0x80
+        for (int k = 0; k < 4; ++k) {
+            q[k] = convert::load16(at + 16 * k);
+            plain[k] = _mm_cmpeq_epi32(_mm_and_si128(q[k], above_7f), zero);
+        }
+        // Exact for the characters below 0x80; the others are stops, whatever they become.
+        convert::lanes16 v =
+            _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+        convert::lanes16 kept = _mm_packs_epi16(_mm_packs_epi32(plain[0], plain[1]),
+                                                _mm_packs_epi32(plain[2], plain[3]));
+        convert::store16(to + done, v);
+        unsigned stops =
+            (~convert::bytes_with_bit7(kept) & convert::all_lanes) | convert::bytes_equal(v, '~');
+        unsigned length = stops == 0 ? 16u : static_cast<unsigned>(__builtin_ctz(stops));
+        place = place_after_lanes(v, length, place);
+        done += length;
+        if (stops != 0)
+            break;
+    }
+#else
+    (void)from;
+    (void)chars;
+    (void)to;
+    (void)room;
+    (void)place;
+#endif
+    return done;
+}
+
+// A character of UCS-4 as glibc's internal form holds it.
+inline std::uint32_t get_ucs4(const std::uint8_t* from) {
+    std::uint32_t c;
+    std::memcpy(&c, from, 4);
+    return c;
 }
 
 } // namespace iconvmod

@@ -36,10 +36,13 @@ converted feed(const call& convert, std::string_view text, feeding how) {
         for (;;) {
             char* out = buffer.data();
             std::size_t room = buffer.size();
+            const char* const in_before = in;
             int r = convert(&in, &left, &out, &room);
             int error = r < 0 ? errno : 0;
             drain(out);
-            if (error == E2BIG)
+            // Output full with nothing taken and nothing written: the buffer is too small
+            // for the next unit, and trying again would go on forever.
+            if (error == E2BIG && (in != in_before || out != buffer.data()))
                 continue;
             if (error == EILSEQ && how.go_on && left == 0) {
                 ++result.eilseq_seen;
@@ -64,7 +67,7 @@ converted feed(const call& convert, std::string_view text, feeding how) {
         int r = convert(nullptr, nullptr, &out, &room);
         int error = r < 0 ? errno : 0;
         drain(out);
-        if (error == E2BIG)
+        if (error == E2BIG && out != buffer.data())
             continue;
         if (error != 0) {
             result.error = error;
@@ -97,7 +100,7 @@ converted through_iconv(const std::string& to, const std::string& from, std::str
 }
 
 converted through_step(const iconvmod::conversion& conv, std::string_view in, feeding how,
-                       bool ignore) {
+                       bool ignore, bool translit) {
     __gconv_step step{};
     step.__from_name = const_cast<char*>(conv.from);
     step.__to_name = const_cast<char*>(conv.to);
@@ -105,7 +108,8 @@ converted through_step(const iconvmod::conversion& conv, std::string_view in, fe
     if (iconvmod::init_step(&step, offered) != __GCONV_OK)
         throw std::runtime_error("init_step refused its own names");
     __gconv_step_data data{};
-    data.__flags = __GCONV_IS_LAST | (ignore ? __GCONV_IGNORE_ERRORS : 0);
+    data.__flags =
+        __GCONV_IS_LAST | (ignore ? __GCONV_IGNORE_ERRORS : 0) | (translit ? __GCONV_TRANSLIT : 0);
     data.__statep = &data.__state;
     std::size_t irreversible = 0;
     converted result = feed(

@@ -20,7 +20,8 @@ struct feeding {
 
 struct converted {
     std::string out;
-    int error = 0;       // 0, or the errno of the first failure that stopped the feed
+    int error = 0;       // 0, or the errno of the first failure that stopped the feed (E2BIG
+                         // when the buffer cannot hold the next unit)
     std::size_t at = 0;  // with an error: the input bytes taken before it
     int eilseq_seen = 0; // EILSEQ results that did not stop the feed (go_on)
     std::size_t irreversible = 0;
@@ -32,9 +33,9 @@ converted through_iconv(const std::string& to, const std::string& from, std::str
                         feeding how = {});
 
 // Through the step of `conv` as the only step of a conversion, as glibc runs it; `ignore` sets
-// the IGNORE flag.
+// the IGNORE flag, `translit` the TRANSLIT flag.
 converted through_step(const iconvmod::conversion& conv, std::string_view in, feeding how = {},
-                       bool ignore = false);
+                       bool ignore = false, bool translit = false);
 
 // Bytes written with C escapes, for messages.
 std::string shown(std::string_view bytes);

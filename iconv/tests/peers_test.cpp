@@ -1,12 +1,15 @@
 // The modules beside their peers, run as a user runs them: Python's hz codec, the system's
-// iconv(1) on the 8-bit text, and simpfold and tradfold, whose bytes the encoders write.
+// iconv(1) on the 8-bit text (transliterating in locales whose rules take more than one
+// character too), and simpfold and tradfold, whose bytes the encoders write.
 #include "iconv/tests/feed.h"
 #include "iconv/tests/on_path.h"
 #include "iconv/tests/texts.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -181,6 +184,58 @@ TEST(Peers, ACharacterThatAChunkWouldCutStartsTheNextChunk) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("illegal input sequence at position 257"), std::string::npos)
         << refused.err;
+}
+
+// Transliteration as glibc's own for its charsets, in locales whose tables have rules for two
+// characters at once (Ukrainian "зг", Amharic ሕ before a vowel; glibc's lookup makes what it
+// makes of them, and so does the module, which hands the system the same input): iconv(1) to
+// the module beside iconv(1) to the 8-bit charset and the fold program. The locales are made
+// from the system's locale sources into a scratch folder.
+TEST(Peers, TransliterationInLocalesWithRulesOfSeveralCharacters) {
+    const std::string localedef = on_path("localedef");
+    const char* sources = "/usr/share/i18n/locales";
+    if (localedef.empty() || access((std::string(sources) + "/uk_UA").c_str(), R_OK) != 0 ||
+        access((std::string(sources) + "/am_ET").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "localedef or the locale sources (Debian package locales) are missing";
+    testsupport::TempDir dir;
+    for (const char* name : {"uk_UA", "am_ET"}) {
+        RunResult made =
+            run(localedef, {"-i", name, "-f", "UTF-8", dir.file(std::string(name) + ".utf8")}, "");
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    auto in_locale = [&](const char* locale, const std::vector<std::string>& args,
+                         const std::string& input) {
+        RunOptions options;
+        options.input = input;
+        options.env = {{"LOCPATH", dir.path()}, {"LC_ALL", locale}};
+        return run_program(on_path("iconv"), args, options);
+    };
+    const std::string text = "зг з ж Зг жа щ\nሕአ ሕ አ ሀ ሕኡ ሕa\n中зг文ሕአ€\naж\n";
+    struct module {
+        const char* name;
+        const char* eight_bit;
+        const char* fold;
+    };
+    for (const module m : {module{"HZ-GB-2312", "GB2312", "simpfold"},
+                           module{"KIROS-BIG5-7BIT", "BIG5", "tradfold"}}) {
+        for (const char* locale : {"uk_UA.UTF-8", "am_ET.UTF-8", "C"}) {
+            SCOPED_TRACE(std::string(m.name) + " in " + locale);
+            RunResult ours =
+                in_locale(locale, {"-f", "UTF-8", "-t", std::string(m.name) + "//TRANSLIT"}, text);
+            EXPECT_EQ(ours.status, 0) << ours.err;
+            RunResult eight_bit = in_locale(
+                locale, {"-f", "UTF-8", "-t", std::string(m.eight_bit) + "//TRANSLIT"}, text);
+            EXPECT_EQ(eight_bit.status, 0) << eight_bit.err;
+            RunResult theirs = run(m.fold, {}, eight_bit.out);
+            EXPECT_EQ(shown(ours.out), shown(theirs.out));
+        }
+    }
+    // The locales were in force: BIG5 lacks щ and г, which Ukrainian spells sch and h, the
+    // C locale shh and g.
+    RunResult uk = in_locale("uk_UA.UTF-8", {"-f", "UTF-8", "-t", "TRADFOLD//TRANSLIT"}, "щг");
+    RunResult c = in_locale("C", {"-f", "UTF-8", "-t", "TRADFOLD//TRANSLIT"}, "щг");
+    EXPECT_EQ(uk.out, "schh");
+    EXPECT_EQ(c.out, "shhg");
 }
 
 TEST(Peers, IconvNamesTheModulesAndThePlaceOfAnError) {

@@ -2,11 +2,14 @@
 // to, where an invalid or cut sequence stops the conversion, and what is left with the invalid
 // units skipped (iconv -c, //IGNORE). Every case runs through the system's iconv(3) with the
 // built modules and through the module's step in this process, in one piece and a byte at a
-// time.
+// time. The encoders from glibc's internal form are given UCS-4 (WCHAR_T names it), so an
+// error's place is four bytes a character; and their transliteration is held to fixed cases.
 #include "iconv/tests/feed.h"
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <string>
 
 namespace {
@@ -39,6 +42,17 @@ const direction hz_encode{"GB2312 to HZ", iconvmod::euc_cn_to_hz, "GB2312", "HZ"
 const direction form_decode{"form to BIG5", iconvmod::big5_form_to_big5, "KIROS-BIG5-7BIT", "BIG5",
                             &iconvmod::big5_form_to_internal};
 const direction form_encode{"BIG5 to form", iconvmod::big5_to_big5_form, "BIG5", "TRADFOLD"};
+const direction hz_from_unicode{"the internal form to HZ", iconvmod::internal_to_hz, "WCHAR_T",
+                                "HZ"};
+const direction form_from_unicode{"the internal form to the form", iconvmod::internal_to_big5_form,
+                                  "WCHAR_T", "KIROS-BIG5-7BIT"};
+
+// Text in glibc's internal form: UCS-4 in the host's order.
+std::string ucs4(std::u32string_view text) {
+    std::string bytes(text.size() * 4, '\0');
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    return bytes;
+}
 
 void check(const direction& d, const sequence& s) {
     SCOPED_TRACE(std::string(d.name) + ": " + shown(s.in));
@@ -276,6 +290,154 @@ TEST(Big5FormEncoding, InvalidBig5) {
     };
     for (const auto& s : cases)
         check(form_encode, s);
+}
+
+TEST(HzEncodingFromUnicode, ValidCharacters) {
+    const sequence cases[] = {
+        {ucs4(U""), "", 0, 0, ""},
+        {ucs4(U"abc\n"), "abc\n", 0, 0, "abc\n"},
+        {ucs4(U"~"), "~~", 0, 0, "~~"},
+        {ucs4(U"啊"), "~{0!~}", 0, 0, "~{0!~}"},
+        {ucs4(U"中文\n"), "~{VPND~}\n", 0, 0, "~{VPND~}\n"},
+        {ucs4(U"a啊b啊"), "a~{0!~}b~{0!~}", 0, 0, "a~{0!~}b~{0!~}"},
+        {ucs4(U"A~B啊~\n"), "A~~B~{0!~}~~\n", 0, 0, "A~~B~{0!~}~~\n"},
+        {ucs4(std::u32string(U"啊\0", 2)), std::string("~{0!~}\0", 7), 0, 0,
+         std::string("~{0!~}\0", 7)},
+        // GB2312's own middle dot and dash (A1 A4, A1 AA), Latin and Greek letters of its rows.
+        {ucs4(U"\u30FB\u2015é\u03B1"), "~{!$!*(&&A~}", 0, 0, "~{!$!*(&&A~}"},
+        // Sixteen plain characters and more at a time, tildes and line feeds among them.
+        {ucs4(U"0123456789abcdef~ghijklmnopqrstu\nvwxyz0123456789ABCDEF"),
+         "0123456789abcdef~~ghijklmnopqrstu\nvwxyz0123456789ABCDEF", 0, 0,
+         "0123456789abcdef~~ghijklmnopqrstu\nvwxyz0123456789ABCDEF"},
+        // The tag characters give nothing, as the system's GB2312 gives nothing for them; a run
+        // goes on across them.
+        {ucs4(U"中\U000E0001\U000E0041文\U000E007F"), "~{VPND~}", 0, 0, "~{VPND~}"},
+    };
+    for (const auto& s : cases)
+        check(hz_from_unicode, s);
+}
+
+TEST(HzEncodingFromUnicode, CharactersGb2312Lacks) {
+    const sequence cases[] = {
+        {ucs4(U"a€b"), "a", EILSEQ, 4, "ab"},
+        {ucs4(U"中€文"), "~{VP", EILSEQ, 4, "~{VPND~}"},
+        // GBK's middle dot and dash are not those of GB2312.
+        {ucs4(U"\u00B7"), "", EILSEQ, 0, ""},
+        {ucs4(U"x\u2014"), "x", EILSEQ, 4, "x"},
+        {ucs4(U"們們"), "", EILSEQ, 0, ""},
+        {ucs4(U"\U0001F600x"), "", EILSEQ, 0, "x"},
+        // Values that are no characters: a surrogate, past U+10FFFF, the sign bit set.
+        {ucs4(std::u32string{U'a', 0xD800, U'b'}), "a", EILSEQ, 4, "ab"},
+        {ucs4(std::u32string{0x110000, U'b'}), "", EILSEQ, 0, "b"},
+        {ucs4(std::u32string{U'中', 0xFFFFFFFF, 0x80000000, U'文'}), "~{VP", EILSEQ, 4, "~{VPND~}"},
+        // A character cut by the end of the input.
+        {ucs4(U"ab") + "c\0\0", "ab", EINVAL, 8, "ab"},
+        {ucs4(U"中") + "\x87", "~{VP", EINVAL, 4, "~{VP"},
+    };
+    for (const auto& s : cases)
+        check(hz_from_unicode, s);
+}
+
+TEST(Big5FormEncodingFromUnicode, ValidCharacters) {
+    const sequence cases[] = {
+        {ucs4(U"abc\n"), "abc\n", 0, 0, "abc\n"},
+        {ucs4(U"a~"), "a~~", 0, 0, "a~~"},
+        {ucs4(U"中文"), "~>&d'G~}", 0, 0, "~>&d'G~}"},
+        {ucs4(U"中文淼"), "~>&d'G~<=.~}", 0, 0, "~>&d'G~<=.~}"},
+        {ucs4(U"淼中x"), "~<=.~>&d~}x", 0, 0, "~<=.~>&d~}x"},
+        // BIG5 has €, and its one-byte character 0x80.
+        {ucs4(U"€中"), "~>%b&d~}", 0, 0, "~>%b&d~}"},
+        {ucs4(U"a\u0080b"),
+         "a\x80"
+         "b",
+         0, 0,
+         "a\x80"
+         "b"},
+        {ucs4(U"中\u0080"), "~>&d~}\x80", 0, 0, "~>&d~}\x80"},
+        {ucs4(U"中\U000E0001文"), "~>&d'G~}", 0, 0, "~>&d'G~}"},
+    };
+    for (const auto& s : cases)
+        check(form_from_unicode, s);
+}
+
+TEST(Big5FormEncodingFromUnicode, CharactersBig5Lacks) {
+    const sequence cases[] = {
+        {ucs4(U"aéb"), "a", EILSEQ, 4, "ab"},
+        {ucs4(U"中é文"), "~>&d", EILSEQ, 4, "~>&d'G~}"},
+        {ucs4(U"\u0081"), "", EILSEQ, 0, ""},
+        {ucs4(std::u32string{0xDFFF, U'中'}), "", EILSEQ, 0, "~>&d~}"},
+        {ucs4(U"中") + "\x2D\x4E", "~>&d", EINVAL, 4, "~>&d"},
+    };
+    for (const auto& s : cases)
+        check(form_from_unicode, s);
+}
+
+// What the system's conversion transliterates a character to, the module writes: fixed cases
+// in the C locale and in C.UTF-8, whose tables differ, in one piece, a byte at a time and in
+// pieces that cut characters, into a small output buffer; with the number of characters
+// replaced (what iconv(3) gives back, from a call that converts all of it).
+struct transliterated {
+    std::u32string in;
+    std::string out;
+    std::size_t replaced;
+};
+
+void check_translit(const direction& d, const char* locale, const transliterated& t) {
+    SCOPED_TRACE(std::string(d.name) + " in " + locale + ": " + shown(ucs4(t.in)));
+    locale_t chosen = newlocale(LC_ALL_MASK, locale, nullptr);
+    ASSERT_NE(chosen, nullptr) << locale;
+    locale_t before = uselocale(chosen);
+    const std::string to = std::string(d.to) + "//TRANSLIT";
+    EXPECT_EQ(iconvtest::through_iconv(to, d.from, ucs4(t.in)).irreversible, t.replaced);
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{6}}) {
+        converted got = iconvtest::through_iconv(to, d.from, ucs4(t.in), {piece, 8});
+        EXPECT_EQ(shown(got.out), shown(t.out)) << "through iconv(3), pieces of " << piece;
+        EXPECT_EQ(got.error, 0);
+        got = iconvtest::through_step(d.conv, ucs4(t.in), {piece, 8}, false, true);
+        EXPECT_EQ(shown(got.out), shown(t.out)) << "in process, pieces of " << piece;
+        EXPECT_EQ(got.error, 0);
+        EXPECT_EQ(got.irreversible, t.replaced);
+    }
+    uselocale(before);
+    freelocale(chosen);
+}
+
+TEST(HzEncodingFromUnicode, TransliteratesAsTheSystemsGb2312) {
+    const transliterated in_c[] = {
+        {U"a€b", "aEURb", 1},
+        {U"中€文", "~{VP~}EUR~{ND~}", 1},
+        {U"中們文", "~{VP~}?~{ND~}", 1},
+        {U"們們", "??", 2},
+        {U"\U0001F600\u00B7", "??", 2},
+        {std::u32string{0xD800, 0x110000}, "??", 2},
+        {U"a\u33AFb", "arad/s^2b", 1},
+    };
+    for (const auto& t : in_c)
+        check_translit(hz_from_unicode, "C", t);
+    // C.UTF-8 takes µ and accented Greek to GB2312's Greek: in the run, as GB2312 text is.
+    const transliterated in_c_utf8[] = {
+        {U"中µ文", "~{VP&LND~}", 1},
+        {U"\u0386\u0388", "~{&!&%~}", 2},
+        {U"中€", "~{VP~}EUR", 1},
+    };
+    for (const auto& t : in_c_utf8)
+        check_translit(hz_from_unicode, "C.UTF-8", t);
+}
+
+TEST(Big5FormEncodingFromUnicode, TransliteratesAsTheSystemsBig5) {
+    const transliterated in_c[] = {
+        {U"aéb", "a?b", 1},
+        {U"中é文", "~>&d~}?~>'G~}", 1},
+        {U"\u00BC", " 1/4 ", 1},
+    };
+    for (const auto& t : in_c)
+        check_translit(form_from_unicode, "C", t);
+    const transliterated in_c_utf8[] = {
+        {U"aéb", "aeb", 1},
+        {U"中µ", "~>&d$h~}", 1},
+    };
+    for (const auto& t : in_c_utf8)
+        check_translit(form_from_unicode, "C.UTF-8", t);
 }
 
 } // namespace

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The next step: copies its input, but takes at most `most` bytes a call and stops before the
-// byte `refused` (an invalid input of its own) if it meets it.
+// The next step: copies its input, but takes at most `most` bytes a call and `budget` bytes in
+// all, and stops before the byte `refused` (an invalid input of its own) if it meets it.
 struct copier {
     std::size_t most = 1000;
+    std::size_t budget = static_cast<std::size_t>(-1);
     int refused = -1;
     std::string seen;
 };
@@ -26,7 +28,8 @@ int copy_step(__gconv_step*, __gconv_step_data* data, const unsigned char** inbu
         return __GCONV_OK;
     const unsigned char* in = *inbuf;
     std::size_t n = 0;
-    while (in != inbufend && n < next_copier->most) {
+    while (in != inbufend && n < next_copier->most &&
+           next_copier->seen.size() < next_copier->budget) {
         if (*in == next_copier->refused) {
             *inbuf = in;
             return __GCONV_ILLEGAL_INPUT;
@@ -42,17 +45,18 @@ int copy_step(__gconv_step*, __gconv_step_data* data, const unsigned char** inbu
 struct chain {
     __gconv_step steps[2]{};
     __gconv_step_data data[2]{};
-    unsigned char middle[64]{};
+    std::vector<unsigned char> middle;
     unsigned char last[64]{};
 
-    explicit chain(const iconvmod::conversion& conv) {
+    explicit chain(const iconvmod::conversion& conv, std::size_t middle_bytes = 64)
+        : middle(middle_bytes) {
         steps[0].__from_name = const_cast<char*>(conv.from);
         steps[0].__to_name = const_cast<char*>(conv.to);
         const iconvmod::conversion* offered[] = {&conv};
         EXPECT_EQ(iconvmod::init_step(&steps[0], offered), __GCONV_OK);
         steps[1].__fct = copy_step;
-        data[0].__outbuf = middle;
-        data[0].__outbufend = middle + sizeof middle;
+        data[0].__outbuf = middle.data();
+        data[0].__outbufend = middle.data() + middle.size();
         data[0].__statep = &data[0].__state;
         data[1].__flags = __GCONV_IS_LAST;
         data[1].__outbuf = last;
@@ -84,6 +88,29 @@ TEST(Step, ANextStepThatTakesPartLeavesTheInputAtTheMatchingUnit) {
     EXPECT_EQ(ch.run("0!~}a", taken), __GCONV_EMPTY_INPUT) << "the state is still in the run";
     EXPECT_EQ(c.seen, "\xB0\xA1\xB0\xA1\xB0\xA1"
                       "a");
+}
+
+TEST(Step, ANextStepThatStopsInALaterSliceLeavesTheInputAtTheMatchingUnit) {
+    // glibc's buffer between the steps is larger than the slices the step hands on at a time;
+    // the next step takes two slices and part of the third.
+    copier c;
+    next_copier = &c;
+    chain ch(iconvmod::hz_to_euc_cn, 32768);
+    c.most = 100000;
+    c.budget = 9000;
+    std::string pairs;
+    for (int i = 0; i < 6000; ++i)
+        pairs += "0!";
+    std::size_t taken = 0;
+    EXPECT_EQ(ch.run("~{" + pairs + "~}a", taken), __GCONV_FULL_OUTPUT);
+    EXPECT_EQ(taken, 2u + 9000) << "after ~{ and 4500 pairs";
+    EXPECT_EQ(c.seen.size(), 9000u);
+    c.budget = static_cast<std::size_t>(-1);
+    EXPECT_EQ(ch.run(pairs.substr(9000) + "~}a", taken), __GCONV_EMPTY_INPUT);
+    std::string want;
+    for (int i = 0; i < 6000; ++i)
+        want += "\xB0\xA1";
+    EXPECT_TRUE(c.seen == want + "a");
 }
 
 TEST(Step, ANextStepsInvalidInputIsReportedAtTheByteItCameFrom) {
