@@ -186,7 +186,7 @@ TEST_F(FilesizeTest, DfindAndDnextEnumerateAndKeepTheCallersDta) {
     EXPECT_EQ(dos::read32(m, own_dta.ptr()), 0u);
 }
 
-// As the issue's race: two names exchanged over and over, a link to a file inside the drive
+// A race: two names exchanged over and over, a link to a file inside the drive
 // and a link to a file outside it. Each look at A.TXT takes every fact from what it opened, so
 // filesize gives the inside file's size or 0, never the outside file's.
 TEST_F(FilesizeTest, ExchangedLinksNeverGiveTheSizeOfAFileOutside) {
@@ -312,7 +312,7 @@ TEST(FilesizeSearchOnly, ExactNamesAreFoundWithoutListingTheFolder) {
     EXPECT_EQ(listing, "-1 5");
 }
 
-// The whole program, as the issue ran it: an ordinary user's lexforge writes its dictionary
+// The whole program, as an ordinary user runs it: that user's lexforge writes its dictionary
 // into a folder of mode 733 and reports the size it wrote, not 0.
 TEST(FilesizeSearchOnly, LexforgeReportsTheSizeItWroteIntoASearchOnlyFolder) {
     const std::optional<testsupport::OtherUser> other = testsupport::other_user();

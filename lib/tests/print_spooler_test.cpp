@@ -387,7 +387,7 @@ TEST_F(Spooler, AFolderThatIsNotPrivateIsRefused) {
     EXPECT_EQ(fs::status(tmp.file("new")).permissions(), fs::perms::owner_all);
 }
 
-// As the attacker: another user makes the default print folder first (mode 777, in a
+// As an attacker would: another user makes the default print folder first (mode 777, in a
 // shared temporary folder), holding links where the spooler once put its scratch copies and
 // its jobs. The spooler refuses it, and the files the links point at stay as they were.
 TEST(SpoolerFolder, AFolderPlantedByAnotherUserIsRefused) {
