@@ -564,6 +564,9 @@ TEST(KirosProgram, NothingIsWrittenIntoTheSessionOrItsNote) {
         // Each case runs inside a session that a kiros run holds, so that run can join it.
         const std::string script =
             "S=$KIROS_SESSION N=$KIROS_SESSION_DIR/last T=$1; "
+            // kiros notes the session as the last one once its program has started.
+            "i=0; while [ \"$(cat \"$N\" 2>/dev/null)\" != \"${S##*/}\" ] && [ $i -lt 1000 ]; do "
+            "sleep 0.01; i=$((i + 1)); done; "
             "before=$(cksum < \"$S\"; cksum < \"$N\"); (" +
             std::string(c.command) +
             ") 2>&1; echo \"status $?\"; "
