@@ -17,6 +17,8 @@
 #include "convert/lanes.h"
 #include "convert/mapped_input.h"
 
+#include "host/write_all.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -60,18 +62,6 @@ ssize_t read_some(int fd, std::span<std::uint8_t> room) {
         if (got >= 0 || errno != EINTR)
             return got;
     }
-}
-
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(put));
-    }
-    return true;
 }
 
 // Where the line feeds are among the sixty-four bytes at `at`: bit k for byte k.
@@ -440,7 +430,8 @@ class pipeline {
                (!fault_.has_value() || written_ < *fault_)) {
             job& w = slot(written_);
             lock.unlock();
-            if (!write_failed_ && !write_all(out_fd_, std::span(w.output.get(), w.out_length)))
+            if (!write_failed_ &&
+                !host::write_all(out_fd_, std::span(w.output.get(), w.out_length)))
                 write_failed_ = true;
             if (w.mapped)
                 in_.release(w);

@@ -3,6 +3,8 @@
 
 #include "dos/errors.h"
 
+#include "host/same_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -728,6 +730,11 @@ uint16_t HostDrive::find_place(PathParts dir, std::string_view name, Walk& w, ui
     return lookup(lists_[number], w, name, position);
 }
 
+// The place the last part of `path` (not empty) names in the folder its other parts name.
+uint16_t HostDrive::find_path_place(PathParts path, Walk& w, uint32_t& number, uint32_t& position) {
+    return find_place(path.first(path.size() - 1), path.back(), w, number, position);
+}
+
 uint16_t HostDrive::locate(PathParts dir, std::string_view name, uint32_t& number,
                            uint32_t& position) {
     Walk w;
@@ -772,8 +779,7 @@ uint16_t HostDrive::remove_file(PathParts path) {
     Walk w;
     uint32_t number = 0;
     uint32_t position = 0;
-    if (const uint16_t error =
-            find_place(path.first(path.size() - 1), path.back(), w, number, position)) {
+    if (const uint16_t error = find_path_place(path, w, number, position)) {
         return error;
     }
     DirList& list = lists_[number];
@@ -813,8 +819,7 @@ uint16_t HostDrive::open_file(PathParts path, HostFd& file, std::string& host_na
     Walk w;
     uint32_t number = 0;
     uint32_t position = 0;
-    if (const uint16_t error =
-            find_place(path.first(path.size() - 1), path.back(), w, number, position)) {
+    if (const uint16_t error = find_path_place(path, w, number, position)) {
         return error;
     }
     const DirList& list = lists_[number];
@@ -837,9 +842,8 @@ uint16_t HostDrive::open_file(PathParts path, HostFd& file, std::string& host_na
     }
     struct stat st {};
     const int flags = fcntl(fd.get(), F_GETFL);
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != r.st.st_dev ||
-        st.st_ino != r.st.st_ino || flags < 0 ||
-        fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !host::same_inode(st, r.st) ||
+        flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return error_file_not_found; // swapped meanwhile: not the file that was looked up
     }
     file = std::move(fd);
@@ -855,8 +859,7 @@ uint16_t HostDrive::host_name_of(PathParts path, std::string& host_name) {
     Walk w;
     uint32_t number = 0;
     uint32_t position = 0;
-    if (const uint16_t error =
-            find_place(path.first(path.size() - 1), path.back(), w, number, position)) {
+    if (const uint16_t error = find_path_place(path, w, number, position)) {
         return error;
     }
     host_name = lists_[number].host_names[position];

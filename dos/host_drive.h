@@ -147,6 +147,7 @@ class HostDrive final : public Drive {
     uint16_t reach(PathParts dir, Walk& w, uint32_t& number);
     uint16_t find_place(PathParts dir, std::string_view name, Walk& w, uint32_t& number,
                         uint32_t& position);
+    uint16_t find_path_place(PathParts path, Walk& w, uint32_t& number, uint32_t& position);
     uint16_t lookup(DirList& list, const Walk& at, std::string_view name, uint32_t& position);
     uint16_t still_there(DirList& list, const Walk& at, uint32_t position);
     uint16_t place_of(DirList& list, const Walk& at, std::string_view host_name,

@@ -2,12 +2,11 @@
 #include "host/replace_file.h"
 
 #include "host/close_stream.h"
-#include "host/scratch_signals.h"
+#include "host/fresh_name.h"
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,12 +71,7 @@ bool folder_refuses(int error) {
 
 // A fresh scratch name, `.kiros-` and six letters or digits: short whatever the output's name.
 std::string scratch_name() {
-    static thread_local std::mt19937_64 pick{std::random_device{}()};
-    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".kiros-";
-    for (int i = 0; i < 6; ++i)
-        name += letters[pick() % (sizeof letters - 1)];
-    return name;
+    return ".kiros-" + fresh_tail();
 }
 
 constexpr int name_attempts = 100;
@@ -95,14 +89,17 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::drop(int fd) {
     const int saved = errno;
     ::close(fd);
-    if (!scratch_.empty())
-        unlinkat(dir_fd_, scratch_.c_str(), 0);
-    release_scratch(held_);
-    held_ = -1;
-    scratch_.clear();
-    forget_folder();
+    let_go(true);
     errno = saved;
     return false;
+}
+
+void ReplacingFile::let_go(bool remove_scratch) {
+    if (remove_scratch && !scratch_.empty())
+        unlinkat(dir_fd_, scratch_.c_str(), 0);
+    held_.release();
+    scratch_.clear();
+    forget_folder();
 }
 
 void ReplacingFile::forget_folder() {
@@ -142,7 +139,7 @@ int ReplacingFile::create_named() {
         const int fd = openat(dir_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             scratch_ = name;
-            held_ = hold_scratch(dir_fd_, name.c_str());
+            held_ = ScratchHold(dir_fd_, name.c_str());
             return fd;
         }
         if (errno != EEXIST)
@@ -240,7 +237,7 @@ bool ReplacingFile::link_unnamed(int fd) {
             linked = linkat(AT_FDCWD, path.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW);
         if (linked == 0) {
             scratch_ = name;
-            held_ = hold_scratch(dir_fd_, name.c_str());
+            held_ = ScratchHold(dir_fd_, name.c_str());
             return true;
         }
         if (errno != EEXIST)
@@ -290,12 +287,7 @@ bool ReplacingFile::put_in_place(bool ok, int error) {
         ok = false;
         error = errno;
     }
-    if (!ok && !scratch_.empty())
-        unlinkat(dir_fd_, scratch_.c_str(), 0);
-    release_scratch(held_);
-    held_ = -1;
-    scratch_.clear();
-    forget_folder();
+    let_go(!ok);
     errno = ok ? 0 : error;
     return ok;
 }
@@ -306,12 +298,7 @@ void ReplacingFile::discard() {
         std::fclose(stream_);
         stream_ = nullptr;
     }
-    if (!scratch_.empty())
-        unlinkat(dir_fd_, scratch_.c_str(), 0);
-    release_scratch(held_);
-    held_ = -1;
-    scratch_.clear();
-    forget_folder();
+    let_go(true);
     errno = saved;
 }
 

@@ -18,6 +18,8 @@
 // it is written in place, as fopen would: the old file is then not kept on a failure.
 #pragma once
 
+#include "host/scratch_signals.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -63,6 +65,9 @@ class ReplacingFile {
     bool put_in_place(bool ok, int error);
     // Closes and removes a new file that could not be set up; false, errno kept.
     bool drop(int fd);
+    // Ends what the output holds of its folder: the scratch name (removed first when asked;
+    // otherwise it has taken the output's place), its hold, the folder.
+    void let_go(bool remove_scratch);
     void forget_folder();
 
     std::FILE* stream_ = nullptr;
@@ -72,7 +77,7 @@ class ReplacingFile {
     int dir_fd_ = -1;     // the folder of the name that is replaced, links resolved
     std::string base_;    // that name in the folder
     std::string scratch_; // the new file's name in the folder; empty while it has none
-    int held_ = -1;       // the scratch name's slot among those a signal removes
+    ScratchHold held_;    // the scratch name among those a signal removes
 };
 
 } // namespace host

@@ -1,34 +1,28 @@
 // One file under two names: the same device and inode.
 #include "host/same_file.h"
 
-#include <sys/stat.h>
-
 namespace host {
 
-namespace {
-
-bool same(const struct stat& a, const struct stat& b) {
+bool same_inode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-} // namespace
 
 bool same_file(int fd, const char* path) {
     struct stat a {};
     struct stat b {};
-    return fstat(fd, &a) == 0 && stat(path, &b) == 0 && same(a, b);
+    return fstat(fd, &a) == 0 && stat(path, &b) == 0 && same_inode(a, b);
 }
 
 bool same_file(int fd_a, int fd_b) {
     struct stat a {};
     struct stat b {};
-    return fstat(fd_a, &a) == 0 && fstat(fd_b, &b) == 0 && same(a, b);
+    return fstat(fd_a, &a) == 0 && fstat(fd_b, &b) == 0 && same_inode(a, b);
 }
 
 bool same_file(const char* path_a, const char* path_b) {
     struct stat a {};
     struct stat b {};
-    return stat(path_a, &a) == 0 && stat(path_b, &b) == 0 && same(a, b);
+    return stat(path_a, &a) == 0 && stat(path_b, &b) == 0 && same_inode(a, b);
 }
 
 bool is_regular(int fd) {

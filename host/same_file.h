@@ -2,7 +2,12 @@
 // hard link or a symbolic link to it. Programs use it so that no output overwrites its input.
 #pragma once
 
+#include <sys/stat.h>
+
 namespace host {
+
+// Whether two looks at files saw one file: the same device and inode.
+bool same_inode(const struct stat& a, const struct stat& b);
 
 // Whether `path` names the file open on `fd` (symbolic links followed). False when either
 // cannot be looked up, for instance when nothing is at `path` yet.

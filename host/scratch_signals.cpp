@@ -27,6 +27,7 @@ struct Slot {
     std::atomic<bool> held = false;
     pid_t holder = 0; // a forked child does not remove its parent's files
     int dir_fd = -1;
+    bool folder = false;
     char name[NAME_MAX + 1] = {};
 };
 
@@ -44,11 +45,14 @@ constinit ScratchState state;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+// Files first, then the folders they may sit in.
 void remove_held() {
     const pid_t self = getpid();
-    for (Slot& slot : state.slots)
-        if (slot.held.load(std::memory_order_acquire) && slot.holder == self)
-            unlinkat(slot.dir_fd, slot.name, 0);
+    for (const bool folders : {false, true})
+        for (Slot& slot : state.slots)
+            if (slot.held.load(std::memory_order_acquire) && slot.holder == self &&
+                slot.folder == folders)
+                unlinkat(slot.dir_fd, slot.name, folders ? AT_REMOVEDIR : 0);
 }
 
 void on_signal(int sig) {
@@ -100,7 +104,7 @@ std::span<const int> scratch_signals() {
     return caught;
 }
 
-int hold_scratch(int dir_fd, const char* name) {
+int hold_scratch(int dir_fd, const char* name, ScratchKind kind) {
     if (std::strlen(name) > NAME_MAX)
         return -1;
     std::lock_guard lock(state.mutex);
@@ -110,6 +114,7 @@ int hold_scratch(int dir_fd, const char* name) {
             continue;
         slot.holder = getpid();
         slot.dir_fd = dir_fd;
+        slot.folder = kind == ScratchKind::folder;
         std::strcpy(slot.name, name);
         slot.held.store(true, std::memory_order_release);
         if (state.held++ == 0)

@@ -15,10 +15,14 @@ namespace host {
 // The signals that remove a held scratch file before they end the program.
 std::span<const int> scratch_signals();
 
-// Holds the file `name` of the folder open on `dir_fd` as one to remove should a signal end the
-// program; `dir_fd` must stay open while it is held. The slot to let go of it by, or -1 when the
-// name is longer than a file name may be or every slot is taken (a signal then leaves the file).
-int hold_scratch(int dir_fd, const char* name);
+// What a held name is: a file, or a folder that is removed once the files held in it are.
+enum class ScratchKind : unsigned char { file, folder };
+
+// Holds the file (or folder) `name` of the folder open on `dir_fd` as one to remove should a
+// signal end the program; `dir_fd` must stay open while it is held. The slot to let go of it by,
+// or -1 when the name is longer than a file name may be or every slot is taken (a signal then
+// leaves the file).
+int hold_scratch(int dir_fd, const char* name, ScratchKind kind = ScratchKind::file);
 
 // Lets go of the file held in `slot` (it is gone, or has taken the output's place); -1 is
 // ignored. Once nothing is held, the signals are as they were before the first was held.
@@ -27,6 +31,35 @@ void release_scratch(int slot);
 // Lets go of every held file and gives the signals back what they had, as at the start (for
 // tests).
 void reset_scratch_signals();
+
+// A hold as a value: the name is let go of when the hold goes (or is released), never removed by
+// it. Made under ScratchSignalsBlocked right after the file, so that no signal falls between.
+class ScratchHold {
+  public:
+    ScratchHold() = default;
+    ScratchHold(int dir_fd, const char* name, ScratchKind kind = ScratchKind::file)
+        : slot_(hold_scratch(dir_fd, name, kind)) {}
+    ~ScratchHold() { release(); }
+    ScratchHold(ScratchHold&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+    ScratchHold& operator=(ScratchHold&& other) noexcept {
+        if (this != &other) {
+            release();
+            slot_ = other.slot_;
+            other.slot_ = -1;
+        }
+        return *this;
+    }
+    ScratchHold(const ScratchHold&) = delete;
+    ScratchHold& operator=(const ScratchHold&) = delete;
+
+    void release() {
+        release_scratch(slot_);
+        slot_ = -1;
+    }
+
+  private:
+    int slot_ = -1;
+};
 
 // The signals held off in the calling thread while it lives, so that a step which makes or names
 // a scratch file and holds it is not cut in two; a signal that comes meanwhile is acted on after.
