@@ -1,55 +1,22 @@
 // The print folder: checked once on its descriptor, written only relative to it.
 #include "dos/print_folder.h"
 
+#include "host/fresh_name.h"
+#include "host/scratch_signals.h"
+#include "host/write_all.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <string_view>
-#include <sys/random.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dos {
 
 namespace {
-
-// Six random letters and digits, for names made exclusively (a taken one is tried again).
-std::string random_tail() {
-    constexpr std::string_view chars = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            break; // what was not filled stays 0: still a name, tried like any other
-        }
-        got += static_cast<size_t>(n);
-    }
-    std::string tail;
-    for (const unsigned char b : bytes) {
-        tail += chars[b % chars.size()];
-    }
-    return tail;
-}
-
-bool write_all(int fd, const char* data, size_t bytes) {
-    while (bytes > 0) {
-        const ssize_t n = write(fd, data, bytes);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The whole of the file on `from`, from its start, written to `to`.
 bool copy_bytes(int from, int to) {
@@ -65,7 +32,8 @@ bool copy_bytes(int from, int to) {
         if (n == 0) {
             return true;
         }
-        if (!write_all(to, buffer, static_cast<size_t>(n))) {
+        if (!host::write_all(to, std::span(reinterpret_cast<const std::uint8_t*>(buffer),
+                                           static_cast<size_t>(n)))) {
             return false;
         }
         at += n;
@@ -109,12 +77,17 @@ bool copy_unnamed(int folder, int file, const std::string& dos_name, bool& unsup
 bool copy_named(int folder, int file, const std::string& dos_name) {
     std::string scratch_name;
     HostFd scratch;
+    host::ScratchHold held; // a signal that ends the program removes it
     for (int attempt = 0; attempt < 100 && !scratch.valid(); ++attempt) {
-        scratch_name = ".kiros-" + random_tail();
+        scratch_name = ".kiros-" + host::fresh_tail();
+        const host::ScratchSignalsBlocked blocked;
         scratch.reset(openat(folder, scratch_name.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!scratch.valid() && errno != EEXIST) {
             return false;
+        }
+        if (scratch.valid()) {
+            held = host::ScratchHold(folder, scratch_name.c_str());
         }
     }
     if (!scratch.valid()) {
@@ -206,19 +179,22 @@ bool copy_into_folder(int folder, int file, const std::string& dos_name, JobScra
     return copy_named(folder, file, dos_name);
 }
 
-HostFd make_job_folder(int folder, std::string& name) {
+HostFd make_job_folder(int folder, std::string& name, host::ScratchHold& held) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".kiros-job-" + random_tail();
+        name = ".kiros-job-" + host::fresh_tail();
+        const host::ScratchSignalsBlocked blocked;
         if (mkdirat(folder, name.c_str(), 0700) != 0) {
             if (errno == EEXIST) {
                 continue;
             }
             return {};
         }
+        held = host::ScratchHold(folder, name.c_str(), host::ScratchKind::folder);
         HostFd job(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (!job.valid() || fstat(job.get(), &st) != 0 || st.st_uid != geteuid()) {
             unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+            held.release();
             return {};
         }
         return job;
@@ -226,15 +202,23 @@ HostFd make_job_folder(int folder, std::string& name) {
     return {};
 }
 
-bool copy_as(int folder, int file, const std::string& name) {
-    HostFd copy(
-        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+bool copy_as(int folder, int file, const std::string& name, host::ScratchHold& held) {
+    HostFd copy;
+    {
+        const host::ScratchSignalsBlocked blocked;
+        copy.reset(openat(folder, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (copy.valid()) {
+            held = host::ScratchHold(folder, name.c_str());
+        }
+    }
     if (!copy.valid()) {
         return false;
     }
     const bool copied = copy_bytes(file, copy.get());
     if (close(copy.release()) != 0 || !copied) {
         unlinkat(folder, name.c_str(), 0);
+        held.release();
         return false;
     }
     return true;

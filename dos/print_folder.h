@@ -6,6 +6,8 @@
 
 #include "dos/host_fd.h"
 
+#include "host/scratch_signals.h"
+
 #include <string>
 
 namespace dos {
@@ -17,7 +19,8 @@ HostFd open_print_folder(const std::string& path, std::string& why);
 
 // How a job's copy is made before it is given its name: as a file without a name (O_TMPFILE,
 // so nothing is left behind whatever ends the program) where the host offers it, else under
-// a scratch name of its own (.kiros-XXXXXX) made exclusively.
+// a scratch name of its own (.kiros-XXXXXX) made exclusively, which a signal that ends the
+// program removes (host/scratch_signals.h).
 enum class JobScratch { unnamed_first, named };
 
 // Copies the file open on `file` (from its start) into the folder on `folder` as
@@ -28,11 +31,13 @@ bool copy_into_folder(int folder, int file, const std::string& dos_name,
                       JobScratch scratch = JobScratch::unnamed_first);
 
 // A folder of its own for one job inside the folder on `folder` (.kiros-job-XXXXXX, mode
-// 0700), made exclusively and opened by descriptor; `name` its name there. Invalid on failure.
-HostFd make_job_folder(int folder, std::string& name);
+// 0700), made exclusively and opened by descriptor; `name` its name there, `held` until it is
+// removed, so that a signal ending the program removes it too. Invalid on failure.
+HostFd make_job_folder(int folder, std::string& name, host::ScratchHold& held);
 
 // Copies the file open on `file` (from its start) into the new file `name` of the folder on
-// `folder` (mode 0600, made exclusively). False, nothing left, when any step failed.
-bool copy_as(int folder, int file, const std::string& name);
+// `folder` (mode 0600, made exclusively), `held` for removal by a signal until it is removed.
+// False, nothing left, when any step failed.
+bool copy_as(int folder, int file, const std::string& name, host::ScratchHold& held);
 
 } // namespace dos

@@ -103,13 +103,16 @@ bool run_print_command(const std::vector<std::string>& command, int job, const s
 bool print_with_command(const std::vector<std::string>& command, int folder, int file,
                         const std::string& host_name) {
     std::string job_name;
-    const HostFd job = make_job_folder(folder, job_name);
+    host::ScratchHold job_held;
+    const HostFd job = make_job_folder(folder, job_name, job_held);
     if (!job.valid())
         return false;
     bool printed = false;
-    if (copy_as(job.get(), file, host_name)) {
+    host::ScratchHold copy_held;
+    if (copy_as(job.get(), file, host_name, copy_held)) {
         printed = run_print_command(command, job.get(), host_name);
         unlinkat(job.get(), host_name.c_str(), 0);
+        copy_held.release();
     }
     unlinkat(folder, job_name.c_str(), AT_REMOVEDIR);
     return printed;

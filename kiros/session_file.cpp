@@ -4,15 +4,18 @@
 
 #include "kiros/session.h"
 
+#include "host/fresh_name.h"
+#include "host/same_file.h"
+#include "host/scratch_signals.h"
+#include "host/write_all.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
-#include <sys/random.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -31,43 +34,6 @@ bool is_session_name(const std::string& name) {
            name.find('/') == std::string::npos && name.find('.') == std::string::npos;
 }
 
-// Six characters for a new name. Only this user can make files in the folder, so the names
-// need not be unguessable, only unlikely to meet; a name that is taken is tried again.
-std::string random_suffix() {
-    constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::array<unsigned char, 6> bytes{};
-    if (getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
-        static_cast<ssize_t>(bytes.size())) {
-        unsigned long mix = static_cast<unsigned long>(std::time(nullptr)) * 2654435761u ^
-                            static_cast<unsigned long>(getpid()) ^
-                            static_cast<unsigned long>(clock());
-        for (auto& b : bytes) {
-            b = static_cast<unsigned char>(mix);
-            mix = mix * 6364136223846793005u + 1442695040888963407u;
-        }
-    }
-    std::string suffix;
-    for (unsigned char b : bytes)
-        suffix += letters[b % letters.size()];
-    return suffix;
-}
-
-bool write_all(int fd, const void* data, std::size_t size, off_t offset) {
-    auto p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t put = pwrite(fd, p, size, offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        size -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return true;
-}
-
 // Writes bytes of the record with one pwrite. The kernel copies a write into the file a page at
 // a time, and a signal that kills the process can end it between two pages, leaving the record
 // torn; a write within one page is whole or not at all. So a write that crosses a page holds
@@ -79,7 +45,7 @@ bool write_record_bytes(int fd, const std::uint8_t* data, std::size_t size, off_
     sigfillset(&all);
     if (crosses)
         pthread_sigmask(SIG_BLOCK, &all, &old);
-    const bool ok = write_all(fd, data, size, offset);
+    const bool ok = host::write_all_at(fd, std::span(data, size), offset);
     if (crosses)
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return ok;
@@ -97,10 +63,6 @@ bool private_session(const struct stat& st) {
 
 bool private_folder(const struct stat& st) {
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
-
-bool same_inode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Opens the file `name` of the folder: never through a link, never waiting (a FIFO would block
@@ -124,7 +86,7 @@ int open_private_file(int folder_fd, const std::string& name, int flags, Reach& 
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !same_inode(st, named) || !private_file(st)) {
+    if (fstat(fd, &st) != 0 || !host::same_inode(st, named) || !private_file(st)) {
         close(fd);
         return -1;
     }
@@ -301,7 +263,9 @@ std::optional<SessionFile> create_session(const SessionFolder& folder, std::stri
     // The file is made, held and filled under a name no one looks for, then given its
     // session name: a session is never seen unheld or half written.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string suffix = random_suffix();
+        // No signal ends the program while the file has its passing name.
+        const host::ScratchSignalsBlocked blocked;
+        const std::string suffix = host::fresh_tail();
         const std::string fresh = fresh_prefix + suffix;
         int fd = openat(folder.fd(), fresh.c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -319,8 +283,7 @@ std::optional<SessionFile> create_session(const SessionFolder& folder, std::stri
         const std::string name = session_prefix + suffix;
         SessionFile file(fd, folder_fd, name, dir + "/" + name);
         SessionBytes bytes = store_session(State{}, geteuid());
-        bool made =
-            fchmod(fd, 0600) == 0 && take_hold(fd) && write_all(fd, bytes.data(), bytes.size(), 0);
+        bool made = fchmod(fd, 0600) == 0 && take_hold(fd) && host::write_all_at(fd, bytes, 0);
         // linkat never replaces a name that is taken.
         bool named = made && linkat(folder.fd(), fresh.c_str(), folder.fd(), name.c_str(), 0) == 0;
         int failure = errno;
@@ -461,7 +424,7 @@ bool delete_session(const SessionFile& file, std::string& error) {
     CallLock lock(file, LockKind::exclusive);
     struct stat named, st;
     if (fstatat(file.folder_fd(), file.name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        fstat(file.fd(), &st) != 0 || !same_inode(named, st)) {
+        fstat(file.fd(), &st) != 0 || !host::same_inode(named, st)) {
         error = "the session " + file.path() + " was replaced meanwhile; it is not deleted";
         return false;
     }
@@ -475,7 +438,9 @@ bool delete_session(const SessionFile& file, std::string& error) {
 bool set_last_session(const SessionFile& file) {
     const int folder_fd = file.folder_fd();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string note = note_prefix + random_suffix();
+        // No signal ends the program while the note has its passing name.
+        const host::ScratchSignalsBlocked blocked;
+        const std::string note = note_prefix + host::fresh_tail();
         int fd = openat(folder_fd, note.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
@@ -483,7 +448,11 @@ bool set_last_session(const SessionFile& file) {
         if (fd < 0)
             return false;
         // The note is read only when it is 0600, whatever the umask made it.
-        bool ok = fchmod(fd, 0600) == 0 && write_all(fd, file.name().data(), file.name().size(), 0);
+        const std::string& name = file.name();
+        bool ok =
+            fchmod(fd, 0600) == 0 &&
+            host::write_all_at(
+                fd, std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()), 0);
         ok = close(fd) == 0 && ok;
         if (!ok || renameat(folder_fd, note.c_str(), folder_fd, last_name) != 0) {
             unlinkat(folder_fd, note.c_str(), 0);
@@ -529,13 +498,13 @@ void forget_last_session(const SessionFile& file) {
 bool is_last_note(const SessionFile& file, const std::string& path) {
     struct stat note, named;
     return fstatat(file.folder_fd(), last_name, &note, AT_SYMLINK_NOFOLLOW) == 0 &&
-           stat(path.c_str(), &named) == 0 && same_inode(note, named);
+           stat(path.c_str(), &named) == 0 && host::same_inode(note, named);
 }
 
 bool is_last_note(const SessionFile& file, int fd) {
     struct stat note, open_file;
     return fstatat(file.folder_fd(), last_name, &note, AT_SYMLINK_NOFOLLOW) == 0 &&
-           fstat(fd, &open_file) == 0 && same_inode(note, open_file);
+           fstat(fd, &open_file) == 0 && host::same_inode(note, open_file);
 }
 
 void remove_finished_sessions(const SessionFile& keep) {
