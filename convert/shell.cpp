@@ -35,6 +35,7 @@ struct streams {
     const char* out_name = nullptr; // nullptr: standard output
     host::ReplacingFile out_file;
     bool open_failed = false;
+    host::ClosedStdFds closed; // the standard descriptors the program was started without
 };
 
 const char* input_name(const streams& files) {
@@ -45,22 +46,27 @@ const char* output_name(const streams& files) {
     return files.out_name != nullptr ? files.out_name : "standard output";
 }
 
-// A directory opens but cannot be read: it counts as an input that cannot be opened.
-int open_input(const char* name) {
+// A directory opens but cannot be read, and a name of the standard input the program was
+// started without (/dev/stdin) opens only /dev/null: each counts as an input that cannot be
+// opened.
+int open_input(const char* name, const host::ClosedStdFds& closed) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    if (fd >= 0 &&
+        (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || host::reads_closed_input(closed, fd))) {
         close(fd);
         fd = -1;
     }
     return fd;
 }
 
-// Opening the input itself for writing would truncate it before it is read. The new file is not
-// synced before it takes the old one's place: a failed run leaves the old file, and an archive of
-// any size is not held up by the disk.
+// Opening the input itself for writing would truncate it before it is read, and a name of the
+// standard output the program was started without (/dev/stdout) would throw the output away.
+// The new file is not synced before it takes the old one's place: a failed run leaves the old
+// file, and an archive of any size is not held up by the disk.
 bool open_output(streams& files, const char* name) {
-    if (host::same_file(files.in_fd, name) || !files.out_file.open(name, host::Sync::no))
+    if (host::same_file(files.in_fd, name) || host::names_closed_output(files.closed, name) ||
+        !files.out_file.open(name, host::Sync::no))
         return false;
     files.out_fd = fileno(files.out_file.stream());
     files.out_name = name;
@@ -123,7 +129,8 @@ bool close_files(streams& files, ending end) {
 } // namespace
 
 int run_converter(const converter& program, int argc, char** argv) {
-    host::ClosedStdFds closed;
+    streams files;
+    host::ClosedStdFds& closed = files.closed;
     if (!host::open_std_fds(&closed))
         return exit_trouble;
     // Standard error on the file that is read: the banner and every message would be written
@@ -131,7 +138,7 @@ int run_converter(const converter& program, int argc, char** argv) {
     // terminal or a pipe cannot be that; the banner then comes first, before an input FIFO that
     // waits for its writer.
     const bool errors_to_file = host::is_regular(2);
-    int named_in = argc > 1 && errors_to_file ? open_input(argv[1]) : -1;
+    int named_in = argc > 1 && errors_to_file ? open_input(argv[1], closed) : -1;
     if (errors_to_file && host::writes_into(2, named_in >= 0 ? named_in : 0)) {
         if (named_in >= 0)
             close(named_in);
@@ -139,8 +146,7 @@ int run_converter(const converter& program, int argc, char** argv) {
     }
     std::fprintf(stderr, "%s%s\n", program.name, maker_notice);
     if (argc > 1 && !errors_to_file)
-        named_in = open_input(argv[1]);
-    streams files;
+        named_in = open_input(argv[1], closed);
     open_files(files, argc, argv, named_in);
     if (writes_into_input(files)) {
         std::fprintf(stderr, "Can't write output to the input file\n");

@@ -6,14 +6,12 @@
 #include "dict/compile.h"
 #include "dict/layouts/file_sink.h"
 #include "dict/print_stat.h"
-#include "dict/std_streams.h"
 #include "dict/store/store.h"
-#include "host/std_fds.h"
-
 #include "pc/boot.h"
 
 #include "host/close_stream.h"
 #include "host/same_file.h"
+#include "host/std_fds.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -58,7 +56,7 @@ int main(int argc, char** argv) {
     // The source is opened before anything is said: with standard error on it, even the
     // banner would land in the source.
     std::FILE* source = argc >= 3 ? std::fopen(argv[1], "r") : nullptr;
-    if (source != nullptr && lex::errors_into_input(fileno(source))) {
+    if (source != nullptr && host::writes_into(2, fileno(source))) {
         std::fclose(source);
         return 1;
     }
@@ -77,7 +75,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERROR: File not found: %s\n", argv[1]);
         return finish(1);
     }
-    if (lex::reads_closed_stdin(closed, fileno(source)))
+    if (host::reads_closed_input(closed, fileno(source)))
         return refuse_source(source, "ERROR: Could not read source file: %s\n", argv[1]);
     // However the output is spelled (./x, dir/../x, a link), it must not be the source.
     if (host::is_regular(fileno(source)) && host::same_file(fileno(source), argv[2]))
@@ -90,8 +88,8 @@ int main(int argc, char** argv) {
     c.fp = source;
     c.infilename = argv[1];
     c.outfilename = argv[2];
-    c.sink =
-        lex::names_closed_stdout(closed, argv[2]) ? static_cast<lex::Sink*>(&closed_output) : &file;
+    c.sink = host::names_closed_output(closed, argv[2]) ? static_cast<lex::Sink*>(&closed_output)
+                                                        : &file;
     // DOS and its drive, for the report's look at the file written; no resident service.
     dos::Machine machine;
     dos::boot(machine, {});

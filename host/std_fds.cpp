@@ -36,6 +36,14 @@ bool open_std_fds(ClosedStdFds* closed) {
     return true;
 }
 
+bool reads_closed_input(const ClosedStdFds& closed, int fd) {
+    return closed.in && same_file(fd, 0);
+}
+
+bool names_closed_output(const ClosedStdFds& closed, const char* path) {
+    return closed.out && same_file(1, path);
+}
+
 bool writes_into(int out, int in) {
     return is_regular(out) && same_file(out, in);
 }

@@ -21,6 +21,15 @@ struct ClosedStdFds {
 // not be opened; the program should then end at once.
 bool open_std_fds(ClosedStdFds* closed = nullptr);
 
+// Whether the file open on `fd`, which the program opened by a name to read it (/dev/stdin,
+// /proc/self/fd/0), is the standard input it was started without: reading it is then a read
+// error, as on the closed descriptor, not an empty input.
+bool reads_closed_input(const ClosedStdFds& closed, int fd);
+
+// Whether `path`, which the program means to write, names the standard output it was started
+// without (/dev/stdout): writing it is then an error, not output thrown away.
+bool names_closed_output(const ClosedStdFds& closed, const char* path);
+
 // Whether `out` is a regular file that is also `in`: messages or output written to `out` would
 // land in what the program reads from `in`.
 bool writes_into(int out, int in);

@@ -170,7 +170,8 @@ bool is_picture_input(const SessionFile& file, const std::string& font_path,
 }
 
 // The screen as a PNG in `out`, replacing what is there only once it is whole.
-int write_picture(const SessionFile& file, const std::string& out) {
+int write_picture(const SessionFile& file, const std::string& out,
+                  const host::ClosedStdFds& closed) {
     const char* env_font = std::getenv(font_env);
     std::string font_path = env_font != nullptr && *env_font != '\0' ? env_font : default_font_path;
     if (is_picture_input(file, font_path, out)) {
@@ -191,6 +192,11 @@ int write_picture(const SessionFile& file, const std::string& out) {
         }
         Picture picture = draw_screen(cm, *state, *font);
         host::ReplacingFile png;
+        // A name of the standard output kiros was started without would throw the picture away.
+        if (host::names_closed_output(closed, out.c_str())) {
+            complain("cannot create " + out + ": " + std::strerror(EBADF));
+            return status_refused;
+        }
         if (!png.open(out)) {
             complain("cannot create " + out + ": " + std::strerror(errno));
             return status_refused;
@@ -503,7 +509,7 @@ const char* option_value(int argc, char** argv, int& i, bool& ended) {
     return nullptr;
 }
 
-int command_show(int argc, char** argv) {
+int command_show(int argc, char** argv, const host::ClosedStdFds& closed) {
     TextForm form;
     form.ansi = auto_ansi();
     const char* png = nullptr;
@@ -532,7 +538,7 @@ int command_show(int argc, char** argv) {
     SessionFile file;
     if (!open_chosen("no session to show", file) || !streams_spare(file, png == nullptr))
         return status_refused;
-    return png != nullptr ? write_picture(file, png) : show_screen(file, form);
+    return png != nullptr ? write_picture(file, png, closed) : show_screen(file, form);
 }
 
 int command_end(int argc, char** argv) {
@@ -552,7 +558,7 @@ int command_end(int argc, char** argv) {
 
 } // namespace
 
-int kiros_main(int argc, char** argv) {
+int kiros_main(int argc, char** argv, const host::ClosedStdFds& closed) {
     std::setlocale(LC_ALL, "");
     if (argc < 2)
         return usage();
@@ -560,7 +566,7 @@ int kiros_main(int argc, char** argv) {
     if (command == "run")
         return command_run(argc - 2, argv + 2);
     if (command == "show")
-        return command_show(argc - 2, argv + 2);
+        return command_show(argc - 2, argv + 2, closed);
     if (command == "end")
         return command_end(argc - 2, argv + 2);
     if (command == "help" || command == "--help" || command == "-h") {

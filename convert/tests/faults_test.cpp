@@ -98,6 +98,14 @@ TEST(Faults, EachProgramReportsTheFaultAndLeavesTheRightBytes) {
         {"standard input and standard output closed", "exec \"$0\" 0<&- 1>&-", 255,
          "Can't read input file standard input\nCan't write output file standard output\n", true,
          "out", left::old},
+        // A name that reaches a closed standard descriptor opens only the /dev/null that holds
+        // its number: it is no input, and no output, to be used.
+        {"standard input closed, named by /dev/stdin", "exec \"$0\" /dev/stdin out 0<&-", 1,
+         "Can't open input file /dev/stdin\nCan't read input file standard input\n", true, "out",
+         left::old},
+        {"standard output closed, named by /dev/stdout", "exec \"$0\" in /dev/stdout 1>&-", 255,
+         "Can't open output file /dev/stdout\nCan't write output file standard output\n", true,
+         "out", left::old},
         {"standard input failing after 5000 bytes",
          "cat in | " + fault + "'5000 /dev/stdin' \"$0\" > part", 1,
          "Can't read input file standard input\n", true, "part", left::first, 5000, true},

@@ -8,7 +8,6 @@
 #include "dict/dump/program_io.h"
 #include "dict/dump/rebuild.h"
 #include "dict/dump/source_writer.h"
-#include "dict/std_streams.h"
 #include "host/std_fds.h"
 
 #include <cstdio>

@@ -3,10 +3,10 @@
 #include "dict/dump/program_io.h"
 
 #include "dict/dump/read_image.h"
-#include "dict/std_streams.h"
 
 #include "host/close_stream.h"
 #include "host/same_file.h"
+#include "host/std_fds.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,9 +66,9 @@ bool read_input_file(const InputFile& in, std::vector<std::uint8_t>& bytes, std:
     const int fd = fileno(f);
     bool ok = false;
     std::size_t size = 0;
-    if (lex::errors_into_input(fd)) {
+    if (host::writes_into(2, fd)) {
         // Not a word: it would land in the file.
-    } else if (lex::reads_closed_stdin(in.closed, fd)) {
+    } else if (host::reads_closed_input(in.closed, fd)) {
         std::fprintf(err, "ERROR: Could not read %s file: %s\n", in.what, in.name);
     } else if (host::is_regular(fd) && host::same_file(fd, 1)) {
         // Written to, the file would be damaged by what is read out of it.

@@ -13,7 +13,6 @@
 
 #include "dict/dump/program_io.h"
 #include "dict/report/report.h"
-#include "dict/std_streams.h"
 #include "host/std_fds.h"
 
 #include <cstdio>

@@ -512,6 +512,21 @@ TEST(KirosProgram, TwoDashesEndTheOptions) {
     }
 }
 
+// A picture named by the standard output kiros was started without would go to the /dev/null
+// that holds its number: it is a picture that cannot be created.
+TEST(KirosProgram, APictureForAClosedStandardOutputCannotBeCreated) {
+    TempDir tmp;
+    ASSERT_EQ(kiros(tmp, {"run", "true"}).status, 0);
+    const std::string font = tmp.file("font.hex");
+    testsupport::write_file(font, "0020:" + std::string(32, '0') +
+                                      "\nFFFD:" + std::string(32, 'F') + "\n");
+    auto r = run_program(
+        "/bin/sh", {"-c", "exec \"$0\" show --png /dev/stdout >&-", testsupport::bin_path("kiros")},
+        testsupport::session_options(tmp, {{"KIROS_FONT", font}}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kiros: cannot create /dev/stdout: Bad file descriptor\n");
+}
+
 TEST(KirosProgram, HelpThatCannotBeWrittenSaysSo) {
     auto r =
         run_program("/bin/sh", {"-c", "\"$0\" help >/dev/full", testsupport::bin_path("kiros")});
