@@ -88,13 +88,10 @@ constexpr std::string_view ascii_words[] = {
 
 } // namespace
 
-void make_text(const std::string& path, encoding enc, std::size_t bytes, std::uint64_t seed) {
+bool write_text(std::FILE* out, encoding enc, std::size_t bytes, std::uint64_t seed) {
     random rng{seed};
     character_set set = characters(enc, rng);
     zipf ranks(set.common.size());
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr)
-        throw std::runtime_error("cannot write " + path);
     std::string line;
     std::size_t written = 0;
     while (written < bytes) {
@@ -114,10 +111,19 @@ void make_text(const std::string& path, encoding enc, std::size_t bytes, std::ui
             }
         }
         line.push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), out);
+        if (std::fwrite(line.data(), 1, line.size(), out) != line.size())
+            return false;
         written += line.size();
     }
-    if (std::fclose(out) != 0)
+    return true;
+}
+
+void make_text(const std::string& path, encoding enc, std::size_t bytes, std::uint64_t seed) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        throw std::runtime_error("cannot write " + path);
+    const bool written = write_text(out, enc, bytes, seed);
+    if (std::fclose(out) != 0 || !written)
         throw std::runtime_error("cannot write " + path);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace bench {
@@ -15,5 +16,7 @@ enum class encoding { gb2312, big5 };
 
 // Writes about `bytes` bytes of text to `path`; the same seed gives the same file.
 void make_text(const std::string& path, encoding enc, std::size_t bytes, std::uint64_t seed);
+// The same text written to `out`; false when a write failed.
+bool write_text(std::FILE* out, encoding enc, std::size_t bytes, std::uint64_t seed);
 
 } // namespace bench
