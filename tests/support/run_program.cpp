@@ -24,6 +24,11 @@ RunOptions in_folder(const std::string& cwd) {
     return options;
 }
 
+void preload_library(RunOptions& options, const std::string& path) {
+    options.env["LD_PRELOAD"] = path;
+    options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
+}
+
 std::string bin_path(const std::string& program) {
     return std::string(KIROS_BIN_DIR) + "/" + program;
 }
