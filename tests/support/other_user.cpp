@@ -1,7 +1,7 @@
 // Becoming a second local user in tests.
 #include "tests/support/other_user.h"
 
-#include "tests/support/run_program.h"
+#include "tests/support/command_line.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -94,7 +94,7 @@ std::string reachable_program(const std::string& program) {
         chmod(pattern.c_str(), 0755);
         folder.path = pattern;
     }
-    const std::string from = program.find('/') == std::string::npos ? bin_path(program) : program;
+    const std::string from = program_path(program);
     const std::string to = folder.path + "/" + std::filesystem::path(from).filename().string();
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
     chmod(to.c_str(), 0755);
