@@ -4,6 +4,7 @@
 // file is made: unnamed (where the file system offers it) and under a scratch name.
 #include "host/replace_file.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -17,7 +18,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -150,22 +150,18 @@ TEST_P(ReplacingFileWays, AFailedCommitLeavesTheOldFileAsItWas) {
     const std::string old(10000, 'o');
     write_file(dir.file("old.dic"), old);
     // In a child: a file-size limit of 4 KiB, with the signal ignored, fails the write.
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const int status = testsupport::in_child([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         host::ReplacingFile f;
         if (!open(f, dir.file("old.dic")))
-            _exit(2);
+            return 2;
         const std::string bytes(20000, 'n');
         std::fwrite(bytes.data(), 1, bytes.size(), f.stream());
-        _exit(f.commit() ? 3 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return f.commit() ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file(dir.file("old.dic")), old);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.dic"});
 }

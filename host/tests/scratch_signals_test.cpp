@@ -5,6 +5,7 @@
 #include "host/replace_file.h"
 #include "host/scratch_signals.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,15 +16,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using testsupport::in_child;
 using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
@@ -34,16 +34,6 @@ std::vector<std::string> names_in(const std::string& dir) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs `fn` in a child; its exit status, or 128 + the signal that ended it.
-int in_child(const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(fn());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // Opens `name` to be replaced under a scratch name and writes part of the new file.

@@ -1,6 +1,7 @@
 // Becoming a second local user in tests.
 #include "tests/support/other_user.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/command_line.h"
 
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -67,19 +67,12 @@ std::string why_no_other_user() {
 }
 
 int as_user(const OtherUser& user, const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
+    return in_child([&] {
         if (setgroups(0, nullptr) != 0 || setresgid(user.gid, user.gid, user.gid) != 0 ||
             setresuid(user.uid, user.uid, user.uid) != 0)
-            _exit(126);
-        _exit(fn());
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return 126;
+        return fn();
+    });
 }
 
 std::string reachable_program(const std::string& program) {
