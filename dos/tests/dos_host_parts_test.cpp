@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -69,15 +69,6 @@ dos::HostFd open_read(const std::string& path) {
     return fd;
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(PrintOut, FolderKeepsEveryJob) {
     testsupport::TempDir dir;
     testsupport::write_file(dir.file("report.txt"), "page one\n");
@@ -89,7 +80,8 @@ TEST(PrintOut, FolderKeepsEveryJob) {
     ASSERT_TRUE(dos::print_file(s, folder.get(), file.get(), "report.txt", "REPORT.TXT"));
     EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-REPORT.TXT")), "page one\n");
     EXPECT_EQ(testsupport::read_file(dir.file("printed/0002-REPORT.TXT")), "page one\n");
-    EXPECT_EQ(names_in(s.folder), (std::vector<std::string>{"0001-REPORT.TXT", "0002-REPORT.TXT"}));
+    EXPECT_EQ(testsupport::files_in(s.folder),
+              (std::set<std::string>{"0001-REPORT.TXT", "0002-REPORT.TXT"}));
     EXPECT_FALSE(dos::print_file(s, folder.get(), -1, "missing.txt", "MISSING.TXT"));
 }
 
@@ -116,7 +108,8 @@ TEST(PrintOut, ACopyThatFailsLeavesNoJob) {
         // With room again the job is the first.
         ASSERT_TRUE(dos::copy_into_folder(folder.get(), file.get(), "BIG.TXT", scratch));
         EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-BIG.TXT")).size(), 64u * 1024);
-        EXPECT_EQ(names_in(dir.file("printed")), std::vector<std::string>{"0001-BIG.TXT"});
+        EXPECT_EQ(testsupport::files_in(dir.file("printed")),
+                  std::set<std::string>{"0001-BIG.TXT"});
     }
 }
 
@@ -137,7 +130,7 @@ TEST(PrintOut, AJobsNameReplacesNothing) {
         EXPECT_EQ(testsupport::read_file(dir.file("victim.conf")), "keep me\n");
         EXPECT_EQ(testsupport::read_file(dir.file("printed/0002-A.TXT")), "older\n");
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file("printed/0001-A.TXT")));
-        EXPECT_EQ(names_in(dir.file("printed")).size(), 4u); // no scratch file left
+        EXPECT_EQ(testsupport::files_in(dir.file("printed")).size(), 4u); // no scratch file left
     }
 }
 

@@ -6,13 +6,13 @@
 #include "tests/support/session_options.h"
 #include "tests/support/temp_dir.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <linux/close_range.h>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -35,14 +35,6 @@ testsupport::RunResult kiros_bounded(const std::vector<std::string>& args,
     std::vector<std::string> all{hang_seconds, testsupport::bin_path("kiros")};
     all.insert(all.end(), args.begin(), args.end());
     return run_program("/usr/bin/timeout", all, options);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string not_private(const std::string& dir) {
@@ -232,7 +224,7 @@ TEST(KirosAttack, ASessionFolderSwappedForALinkMeanwhileIsNeverLeft) {
         testsupport::write_file(stop, "");
         swapper.join();
         EXPECT_GT(std::stol(testsupport::read_file(count)), 0) << "the folder was swapped";
-        EXPECT_EQ(names_in(victim), std::vector<std::string>{"last"}) << place.name;
+        EXPECT_EQ(testsupport::files_in(victim), std::set<std::string>{"last"}) << place.name;
         EXPECT_EQ(testsupport::read_file(victim + "/last"), "precious") << place.name;
         std::printf("%s: %d runs started a session, %d found a link and were refused\n", place.name,
                     started, refused);

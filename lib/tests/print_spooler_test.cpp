@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -84,15 +84,9 @@ struct Spooler : ::testing::Test {
         dos::interrupt(*m, 0x2F, release);
         return names;
     }
-    std::vector<std::string> printed() const {
-        std::vector<std::string> names;
-        if (fs::exists(tmp.file("printed"))) {
-            for (const auto& e : fs::directory_iterator(tmp.file("printed"))) {
-                names.push_back(e.path().filename().string());
-            }
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+    std::set<std::string> printed() const {
+        return fs::exists(tmp.file("printed")) ? testsupport::files_in(tmp.file("printed"))
+                                               : std::set<std::string>{};
     }
 };
 
@@ -175,11 +169,11 @@ TEST_F(Spooler, IdleCallPrintsOneFileAtATimeUnlessHeld) {
     dos::interrupt(*m, 0x2F, release);
 
     dos_idle(*m);
-    EXPECT_EQ(printed(), std::vector<std::string>{"0001-REPORT.TXT"});
+    EXPECT_EQ(printed(), std::set<std::string>{"0001-REPORT.TXT"});
     EXPECT_EQ(read_file(tmp.file("printed/0001-REPORT.TXT")), "quarterly\n");
     EXPECT_EQ(queue(), std::vector<std::string>{"D:\\SUB\\NOTES.TXT"});
     dos_idle(*m);
-    EXPECT_EQ(printed(), (std::vector<std::string>{"0001-NOTES.TXT", "0001-REPORT.TXT"}));
+    EXPECT_EQ(printed(), (std::set<std::string>{"0001-NOTES.TXT", "0001-REPORT.TXT"}));
     EXPECT_EQ(printexe_stat(*m), 0);
 }
 
@@ -222,7 +216,7 @@ TEST_F(Spooler, WhatIsLeftIsPrintedWhenTheMachineGoes) {
     enqueue("D:\\REPORT.TXT");
     spooler.reset();
     m.reset();
-    EXPECT_EQ(printed(), std::vector<std::string>{"0001-REPORT.TXT"});
+    EXPECT_EQ(printed(), std::set<std::string>{"0001-REPORT.TXT"});
 }
 
 TEST_F(Spooler, OtherMultiplexCallsGoToThePreviousHandler) {
@@ -457,12 +451,8 @@ TEST(SpoolerFolder, AFolderPlantedByAnotherUserIsRefused) {
     struct stat st {};
     ASSERT_EQ(::stat(victim.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(planted)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".printing-" + pid + "-A.TXT", "0001-A.TXT"}));
+    EXPECT_EQ(testsupport::files_in(planted),
+              (std::set<std::string>{".printing-" + pid + "-A.TXT", "0001-A.TXT"}));
     EXPECT_FALSE(fs::exists(tmp.file("a.txt"))); // the command never ran
 }
 
