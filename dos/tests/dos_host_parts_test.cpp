@@ -4,6 +4,7 @@
 #include "dos/host_fd.h"
 #include "dos/print_folder.h"
 #include "dos/print_out.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -17,7 +18,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -93,16 +93,13 @@ TEST(PrintOut, ACopyThatFailsLeavesNoJob) {
         testsupport::write_file(dir.file("big.txt"), std::string(64 * 1024, 'x'));
         const dos::HostFd folder = private_folder(dir.file("printed"));
         const dos::HostFd file = open_read(dir.file("big.txt"));
-        // A file-size limit below the file's size makes the copy fail part way.
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool printed = dos::copy_into_folder(folder.get(), file.get(), "BIG.TXT", scratch);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, was);
+        bool printed = true;
+        {
+            // A file-size limit below the file's size makes the copy fail part way.
+            const testsupport::FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.in_force());
+            printed = dos::copy_into_folder(folder.get(), file.get(), "BIG.TXT", scratch);
+        }
         EXPECT_FALSE(printed);
         EXPECT_TRUE(std::filesystem::is_empty(dir.file("printed")));
         // With room again the job is the first.

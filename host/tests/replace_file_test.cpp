@@ -5,20 +5,19 @@
 #include "host/replace_file.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,11 +140,9 @@ TEST_P(ReplacingFileWays, AFailedCommitLeavesTheOldFileAsItWas) {
     TempDir dir;
     const std::string old(10000, 'o');
     write_file(dir.file("old.dic"), old);
-    // In a child: a file-size limit of 4 KiB, with the signal ignored, fails the write.
+    // In a child: a file-size limit of 4 KiB fails the write.
     const int status = testsupport::in_child([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const testsupport::FileSizeLimit limit(4096);
         host::ReplacingFile f;
         if (!open(f, dir.file("old.dic")))
             return 2;

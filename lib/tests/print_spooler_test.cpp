@@ -2,6 +2,7 @@
 // printexe_ routines (lib/dosfn.h), the queue in machine memory, background printing at the
 // idle call, and its destinations.
 #include "lib/dosfn.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,7 +28,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -181,16 +180,12 @@ TEST_F(Spooler, FailedPrintsCountAsErrors) {
     write_file(tmp.file("files/big.txt"), std::string(64 * 1024, 'b'));
     enqueue("D:\\BIG.TXT");
     enqueue("D:\\SUB\\NOTES.TXT");
-    // A file-size limit below the file's size makes its copy fail.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    dos_idle(*m);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, was);
+    {
+        // A file-size limit below the file's size makes its copy fail.
+        const testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.in_force());
+        dos_idle(*m);
+    }
     EXPECT_EQ(spooler->errors, 1);
     EXPECT_TRUE(printed().empty());  // nothing half written
     EXPECT_EQ(printexe_stat(*m), 1); // files queued, and one error
