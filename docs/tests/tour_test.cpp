@@ -5,12 +5,12 @@
 // held to the source written), listed and taken round the trip, a text folded and unfolded and
 // read through the iconv module, the demo's screen shown and saved as the README's picture.
 #include "docs/tests/markdown.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/run_program.h"
 #include "tests/support/session_options.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::PngPixels;
 using testsupport::read_file;
+using testsupport::read_png;
 using testsupport::RunResult;
 
 const char* const kTable = "/usr/share/rime-data/wubi86.dict.yaml";
@@ -85,27 +87,6 @@ std::vector<std::string> entries_of(const std::string& file) {
         }
     }
     return entries;
-}
-
-// The picture's pixels as RGB, or nothing when it is no PNG.
-struct Image {
-    unsigned width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-std::optional<Image> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    Image out;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) == 0)
-        return std::nullopt;
-    return out;
 }
 
 class Tour : public testing::Test {
@@ -219,11 +200,11 @@ std::vector<Step> steps() {
         // The picture the README shows is the one the tour makes.
         {"kiros show --png screendemo.png", 0,
          [](const Tour& t, const RunResult&) {
-             std::optional<Image> made = read_png(t.folder() + "/screendemo.png");
+             std::optional<PngPixels> made = read_png(t.folder() + "/screendemo.png");
              ASSERT_TRUE(made) << "no PNG written";
              EXPECT_EQ(made->width, 640u);
              EXPECT_EQ(made->height, 400u);
-             std::optional<Image> shown =
+             std::optional<PngPixels> shown =
                  read_png(std::string(KIROS_SOURCE_DIR) + "/docs/screendemo.png");
              ASSERT_TRUE(shown) << "docs/screendemo.png is no PNG";
              EXPECT_TRUE(made->rgb == shown->rgb)
