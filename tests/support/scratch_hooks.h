@@ -13,8 +13,9 @@ namespace testsupport {
 inline void preload_scratch_hooks(RunOptions& options, bool no_tmpfile,
                                   const std::string& pause_fifo = "") {
     preload_library(options, KIROS_SCRATCH_HOOKS);
+    // A string, not the literal: GCC 12 warns falsely (-Wrestrict) of the literal's copy.
     if (no_tmpfile)
-        options.env["KIROS_NO_TMPFILE"] = "1";
+        options.env["KIROS_NO_TMPFILE"] = std::string("1");
     if (!pause_fifo.empty())
         options.env["KIROS_PAUSE_AT_RENAME"] = pause_fifo;
 }
