@@ -12,15 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using testsupport::files_in;
+using testsupport::offers_unnamed_files;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
@@ -38,13 +37,6 @@ bool has_scratch_file(const std::string& dir) {
         if (name.rfind(".kiros-", 0) == 0)
             return true;
     return false;
-}
-
-bool offers_unnamed_files(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd >= 0)
-        close(fd);
-    return fd >= 0;
 }
 
 std::string some_text(std::size_t length, std::uint64_t seed) {

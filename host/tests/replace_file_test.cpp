@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -24,6 +23,7 @@
 namespace {
 
 using testsupport::files_in;
+using testsupport::offers_unnamed_files;
 using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
@@ -36,15 +36,6 @@ mode_t mode_of(const std::string& path) {
 
 bool write_whole(host::ReplacingFile& f, const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), f.stream()) == bytes.size();
-}
-
-// Whether the file system of `dir` has files without a name.
-bool offers_unnamed_files(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
 }
 
 bool is_scratch_name(const std::string& name) {
