@@ -5,6 +5,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include "dos/dos_services.h"
@@ -394,14 +395,10 @@ TEST(SpoolerFolder, AFolderPlantedByAnotherUserIsRefused) {
     write_file(tmp.file("victim.conf"), "root's settings\n");
     ::chmod(tmp.file("victim.conf").c_str(), 0600);
 
-    const char* was_tmpdir = std::getenv("TMPDIR");
-    const std::string old_tmpdir = was_tmpdir != nullptr ? was_tmpdir : "";
-    ::setenv("TMPDIR", shared.c_str(), 1);
-    dos::PrintSettings settings = dos::print_settings_from({{"KIROS_PRINT", "1"}});
-    if (was_tmpdir != nullptr) {
-        ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+    dos::PrintSettings settings;
+    {
+        const testsupport::ScopedEnv tmpdir("TMPDIR", shared);
+        settings = dos::print_settings_from({{"KIROS_PRINT", "1"}});
     }
     const std::string planted = settings.folder;
     ASSERT_EQ(fs::path(planted).parent_path(), fs::path(shared));
