@@ -9,6 +9,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/session_options.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -47,10 +47,9 @@ std::vector<std::string> tour() {
 
 // The entry lines of a source written by lexport.
 std::vector<std::string> entry_lines(const std::string& source) {
-    std::istringstream in(source);
     std::vector<std::string> lines;
     bool entries = false;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : testsupport::lines_of(source)) {
         if (entries)
             lines.push_back(line);
         entries = entries || line == "ENTRY_BEGIN:";
@@ -161,10 +160,7 @@ std::vector<Step> steps() {
          [](const Tour& t, const RunResult& r) { t.check_wubi_dictionary(r); }},
         {"lexdump wubi86.dic 2>/dev/null | iconv -f GB2312 -t UTF-8 | sed -n 1,12p", 0,
          [](const Tour&, const RunResult& r) {
-             std::istringstream in(r.out);
-             std::vector<std::string> lines;
-             for (std::string line; std::getline(in, line);)
-                 lines.push_back(line);
+             const std::vector<std::string> lines = testsupport::lines_of(r.out);
              ASSERT_EQ(lines.size(), 12u) << r.out;
              EXPECT_EQ(lines[0].rfind("file:            two-letter layout, format 01, ", 0), 0u);
              EXPECT_EQ(lines[1], "dictionary_name: \"WUBI86  \"");
