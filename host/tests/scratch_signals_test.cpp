@@ -161,8 +161,7 @@ TEST(ScratchSignals, AForkedChildLeavesTheFileAndAnExitRemovesIt) {
 }
 
 TEST(ScratchSignals, HeldNamesAreFileNamesAndResetGivesBackTheSignals) {
-    TempDir dir;
-    const int status = in_child([&] {
+    const int status = in_child([] {
         struct sigaction now {};
         if (host::hold_scratch(AT_FDCWD, std::string(256, 'x').c_str()) != -1)
             return 10;
