@@ -189,9 +189,5 @@ int main(int argc, char** argv) {
                 output_form::named);
         }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(scratch);
-    return 0;
+    return bench::run_and_remove(argc, argv, scratch);
 }

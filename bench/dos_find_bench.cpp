@@ -113,9 +113,5 @@ int main(int argc, char** argv) {
     if (scratch.empty()) {
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(scratch);
-    return 0;
+    return bench::run_and_remove(argc, argv, scratch);
 }

@@ -1,6 +1,8 @@
 // Benchmark scratch folders.
 #include "bench/scratch.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,14 @@ std::string make_scratch_dir() {
         return {};
     }
     return pattern;
+}
+
+int run_and_remove(int argc, char** argv, const std::string& dir) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(dir);
+    return 0;
 }
 
 } // namespace bench

@@ -3,27 +3,28 @@
 // both ways a new file is made, and a folder the user may not write.
 #include "convert/tests/program_model.h"
 #include "convert/tests/random_text.h"
+#include "tests/support/held_program.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_hooks.h"
-#include "tests/support/started_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using testsupport::files_in;
+using testsupport::offers_unnamed_files;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
+using testsupport::scratch_ways;
+using testsupport::ScratchWay;
 using testsupport::TempDir;
 using testsupport::write_file;
 
@@ -38,13 +39,6 @@ bool has_scratch_file(const std::string& dir) {
     return false;
 }
 
-bool offers_unnamed_files(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd >= 0)
-        close(fd);
-    return fd >= 0;
-}
-
 std::string some_text(std::size_t length, std::uint64_t seed) {
     converttest::random_source rng{seed};
     converttest::text_shape shape;
@@ -53,14 +47,6 @@ std::string some_text(std::size_t length, std::uint64_t seed) {
 }
 
 const std::string old_output = "old output\n";
-
-// The two ways a new file is made: unnamed where the file system can, or under a scratch name
-// (the unnamed files taken away by the preloaded hooks).
-struct way {
-    const char* name;
-    bool named;
-};
-constexpr way ways[] = {{"unnamed", false}, {"named", true}};
 
 TEST(ReplacedOutput, EveryNameTheHostTakesIsWritten) {
     TempDir dir;
@@ -97,31 +83,21 @@ TEST(ReplacedOutput, ASignalWhileReadingLeavesTheOldOutputAndNothingElse) {
     const std::string input = some_text(200000, 51);
     for (const char* program : programs) {
         for (int sig : {SIGTERM, SIGINT}) {
-            for (const way& w : ways) {
+            for (const ScratchWay& w : scratch_ways) {
                 SCOPED_TRACE(std::string(program) + ", " + strsignal(sig) + ", " + w.name);
                 TempDir dir;
                 TempDir logs;
                 write_file(dir.file("out"), old_output);
-                ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-                RunOptions options;
-                options.cwd = dir.path();
-                if (w.named)
-                    testsupport::preload_scratch_hooks(options, true);
-                const pid_t pid = testsupport::start_program(program, {"fifo", "out"}, options, "",
-                                                             logs.file("err"));
-                const int feed = open(dir.file("fifo").c_str(), O_WRONLY);
-                ASSERT_GE(feed, 0);
-                EXPECT_EQ(write(feed, input.data(), input.size()),
-                          static_cast<ssize_t>(input.size()));
-                testsupport::wait_until_read(feed);
+                testsupport::ProgramReadingFifo run(program, {"fifo", "out"},
+                                                    testsupport::in_folder(dir.path()),
+                                                    dir.file("fifo"), w.named, logs.file("err"));
+                EXPECT_TRUE(run.feed(input));
                 if (w.named) {
                     EXPECT_TRUE(has_scratch_file(dir.path()));
                 } else if (offers_unnamed_files(dir.path())) {
                     EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"fifo", "out"}));
                 }
-                kill(pid, sig);
-                EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
-                close(feed);
+                EXPECT_EQ(run.end_with(sig), 128 + sig);
                 EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"fifo", "out"}));
                 EXPECT_EQ(read_file(dir.file("out")), old_output);
                 EXPECT_EQ(read_file(logs.file("err")), banner(program));
@@ -136,23 +112,16 @@ TEST(ReplacedOutput, ASignalJustBeforeTheRenameLeavesTheOldOutputAndNothingElse)
     const std::string input = some_text(100000, 53);
     for (const char* program : programs) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
-            for (const way& w : ways) {
+            for (const ScratchWay& w : scratch_ways) {
                 SCOPED_TRACE(std::string(program) + ", " + strsignal(sig) + ", " + w.name);
                 TempDir dir;
-                TempDir pause;
                 write_file(dir.file("in"), input);
                 write_file(dir.file("out"), old_output);
-                ASSERT_EQ(mkfifo(pause.file("fifo").c_str(), 0600), 0);
-                RunOptions options;
-                options.cwd = dir.path();
-                testsupport::preload_scratch_hooks(options, w.named, pause.file("fifo"));
-                const pid_t pid = testsupport::start_program(program, {"in", "out"}, options);
-                const int paused = testsupport::open_when_read(pause.file("fifo"), pid);
-                EXPECT_GE(paused, 0);
+                testsupport::ProgramPausedAtRename run(program, {"in", "out"},
+                                                       testsupport::in_folder(dir.path()), w.named);
+                EXPECT_TRUE(run.paused());
                 EXPECT_TRUE(has_scratch_file(dir.path()));
-                kill(pid, sig);
-                EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
-                close(paused);
+                EXPECT_EQ(run.end_with(sig), 128 + sig);
                 EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"in", "out"}));
                 EXPECT_EQ(read_file(dir.file("out")), old_output);
             }

@@ -7,11 +7,11 @@
 #include "kiros/services.h"
 #include "kiros/session_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 #include "dos/interrupts.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -221,10 +221,8 @@ TEST(Demo, DrawsTheFramedLineAndTheMixedLineThroughKiros) {
 
     std::optional<kiros::State> state = kiros::read_session(*holder);
     ASSERT_TRUE(state);
-    std::istringstream text(kiros::render(*state, kiros::RenderMode::plain));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines =
+        testsupport::lines_of(kiros::render(*state, kiros::RenderMode::plain));
     ASSERT_EQ(lines.size(), 25u);
     std::string edge;
     for (int i = 0; i < 18; ++i)

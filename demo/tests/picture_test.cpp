@@ -1,14 +1,15 @@
 // `kiros show --png FILE` after screendemo, as a user runs it: the picture read back with libpng
 // (its size, the red inside the box, the ink of 好 and ║, the black around), and the font's
 // failures, which leave no file.
+#include "tests/support/png_pixels.h"
 #include "tests/support/run_program.h"
 #include "tests/support/session_options.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -25,9 +26,7 @@ struct Rgb {
 };
 constexpr Rgb black{0, 0, 0}, red{0xAA, 0, 0}, yellow{0xFF, 0xFF, 0x55};
 
-struct Image {
-    unsigned width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
+struct Image : testsupport::PngPixels {
     Rgb at(int x, int y) const {
         std::size_t i = 3 * (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x));
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
@@ -42,19 +41,11 @@ struct Image {
     }
 };
 
-std::optional<Image> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+std::optional<Image> read_picture(const std::string& path) {
+    std::optional<testsupport::PngPixels> png = testsupport::read_png(path);
+    if (!png)
         return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    Image out;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) == 0)
-        return std::nullopt;
-    return out;
+    return Image{std::move(*png)};
 }
 
 class Picture : public testing::Test {
@@ -86,7 +77,7 @@ TEST_F(Picture, TheDemosScreenIn640By400Pixels) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    std::optional<Image> png = read_png(tmp_.file("demo.png"));
+    std::optional<Image> png = read_picture(tmp_.file("demo.png"));
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 640u);
     ASSERT_EQ(png->height, 400u);
@@ -112,7 +103,7 @@ TEST_F(Picture, KirosFontNamesTheFont) {
     testsupport::write_file(tmp_.file("block.hex"), "FFFD:" + std::string(64, 'F') + "\n");
     auto r = show_png(tmp_.file("block.png"), {{"KIROS_FONT", tmp_.file("block.hex")}});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::optional<Image> png = read_png(tmp_.file("block.png"));
+    std::optional<Image> png = read_picture(tmp_.file("block.png"));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->count(5, 31, 20, yellow), 20 * 8 * 16) << "the box's middle row all ink";
     EXPECT_EQ(png->count(0, 0, 80, Rgb{0xAA, 0xAA, 0xAA}), 80 * 8 * 16) << "grey blanks";

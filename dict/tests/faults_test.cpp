@@ -5,13 +5,12 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -54,14 +53,6 @@ class LexforgeFaults : public ::testing::Test {
         auto r = shell("\"$LEXFORGE\" ref.src " + name);
         EXPECT_EQ(r.status, status) << r.err;
         return read_file(dir.file(name));
-    }
-    // The names in the folder, sorted: no scratch file may be left behind.
-    std::vector<std::string> names() const {
-        std::vector<std::string> n;
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            n.push_back(e.path().filename().string());
-        std::sort(n.begin(), n.end());
-        return n;
     }
     testsupport::TempDir dir;
 };
@@ -115,8 +106,9 @@ TEST_F(LexforgeFaults, FailedWritesLeaveTheOldFile) {
                 EXPECT_EQ(read_file(dir.file(c.output)), c.on_disk);
             }
         }
-        EXPECT_EQ(names(),
-                  (std::vector<std::string>{"big.src", "old.dic", "ref.src", "table.src"}));
+        // No scratch file may be left behind.
+        EXPECT_EQ(testsupport::files_in(dir.path()),
+                  (std::set<std::string>{"big.src", "old.dic", "ref.src", "table.src"}));
     }
 }
 

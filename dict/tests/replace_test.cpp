@@ -2,22 +2,19 @@
 // signal (while it reads its source from a FIFO, or just before the new file takes the old one's
 // place) on both ways a new file is made, and a folder the user may not write.
 #include "dict/tests/sources.h"
+#include "tests/support/held_program.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
-#include "tests/support/scratch_hooks.h"
-#include "tests/support/started_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,19 +23,14 @@ using testsupport::files_in;
 using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::RunOptions;
+using testsupport::scratch_ways;
+using testsupport::ScratchWay;
 using testsupport::TempDir;
 using testsupport::write_file;
 
 const std::string source = "dictionary_name = ABC\nENTRY_BEGIN:\nb = \xB0\xA1\n"
                            "a|ab = \xC0\xC1\xB0\xA2\n";
 const std::string old_dictionary = "old dictionary";
-
-// The ways a new file is made: unnamed where the file system can, or under a scratch name (the
-// unnamed files taken away by the preloaded hooks).
-constexpr bool ways[] = {false, true};
-const char* way_name(bool named) {
-    return named ? "named" : "unnamed";
-}
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -74,24 +66,15 @@ TEST(LexforgeOutput, EveryNameTheHostTakesIsWritten) {
 TEST(LexforgeOutput, ASignalWhileReadingTheSourceLeavesTheOldFile) {
     std::signal(SIGPIPE, SIG_IGN);
     for (int sig : {SIGTERM, SIGINT}) {
-        for (bool named : ways) {
-            SCOPED_TRACE(std::string(strsignal(sig)) + ", " + way_name(named));
+        for (const ScratchWay& w : scratch_ways) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", " + w.name);
             TempDir dir;
             write_file(dir.file("out.dic"), old_dictionary);
-            ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-            RunOptions options;
-            options.cwd = dir.path();
-            if (named)
-                testsupport::preload_scratch_hooks(options, true);
-            const pid_t pid = testsupport::start_program("lexforge", {"fifo", "out.dic"}, options);
-            const int feed = open(dir.file("fifo").c_str(), O_WRONLY);
-            ASSERT_GE(feed, 0);
-            const std::string part = "dictionary_name = ABC\nENTRY_BEGIN:\nb = \xB0\xA1\n";
-            EXPECT_EQ(write(feed, part.data(), part.size()), static_cast<ssize_t>(part.size()));
-            testsupport::wait_until_read(feed);
-            kill(pid, sig);
-            EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
-            close(feed);
+            testsupport::ProgramReadingFifo run("lexforge", {"fifo", "out.dic"},
+                                                testsupport::in_folder(dir.path()),
+                                                dir.file("fifo"), w.named);
+            EXPECT_TRUE(run.feed("dictionary_name = ABC\nENTRY_BEGIN:\nb = \xB0\xA1\n"));
+            EXPECT_EQ(run.end_with(sig), 128 + sig);
             EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"fifo", "out.dic"}));
             EXPECT_EQ(read_file(dir.file("out.dic")), old_dictionary);
         }
@@ -103,24 +86,16 @@ TEST(LexforgeOutput, ASignalWhileReadingTheSourceLeavesTheOldFile) {
 // stays.
 TEST(LexforgeOutput, ASignalJustBeforeTheRenameLeavesTheOldFile) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
-        for (bool named : ways) {
-            SCOPED_TRACE(std::string(strsignal(sig)) + ", " + way_name(named));
+        for (const ScratchWay& w : scratch_ways) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", " + w.name);
             TempDir dir;
-            TempDir pause;
             write_file(dir.file("in.src"), source);
             write_file(dir.file("out.dic"), old_dictionary);
-            ASSERT_EQ(mkfifo(pause.file("fifo").c_str(), 0600), 0);
-            RunOptions options;
-            options.cwd = dir.path();
-            testsupport::preload_scratch_hooks(options, named, pause.file("fifo"));
-            const pid_t pid =
-                testsupport::start_program("lexforge", {"in.src", "out.dic"}, options);
-            const int paused = testsupport::open_when_read(pause.file("fifo"), pid);
-            EXPECT_GE(paused, 0);
+            testsupport::ProgramPausedAtRename run("lexforge", {"in.src", "out.dic"},
+                                                   testsupport::in_folder(dir.path()), w.named);
+            EXPECT_TRUE(run.paused());
             EXPECT_EQ(files_in(dir.path()).size(), 3u) << "the new file, named";
-            kill(pid, sig);
-            EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
-            close(paused);
+            EXPECT_EQ(run.end_with(sig), 128 + sig);
             EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"in.src", "out.dic"}));
             EXPECT_EQ(read_file(dir.file("out.dic")), old_dictionary);
         }

@@ -14,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::read_file;
 using testsupport::run_program;
 using testsupport::write_file;
 

@@ -1,21 +1,14 @@
 // Reading the Markdown of the README and docs/ as far as their tests need it.
 #include "docs/tests/markdown.h"
 
+#include "tests/support/text_lines.h"
+
 #include <cctype>
 #include <map>
-#include <sstream>
 
 namespace docs {
 
 namespace {
-
-std::vector<std::string> split_lines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool is_fence(const std::string& line) {
     std::size_t start = line.find_first_not_of(' ');
@@ -42,7 +35,7 @@ std::string without_code_spans(const std::string& line) {
 
 std::vector<Link> links(std::string_view markdown) {
     std::vector<Link> found;
-    std::vector<std::string> lines = split_lines(markdown);
+    std::vector<std::string> lines = testsupport::lines_of(std::string(markdown));
     bool in_code = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (is_fence(lines[n])) {
@@ -82,7 +75,7 @@ std::set<std::string> anchors(std::string_view markdown) {
     std::set<std::string> found;
     std::map<std::string, int> seen;
     bool in_code = false;
-    for (const std::string& line : split_lines(markdown)) {
+    for (const std::string& line : testsupport::lines_of(std::string(markdown))) {
         if (is_fence(line)) {
             in_code = !in_code;
             continue;
@@ -103,7 +96,7 @@ std::set<std::string> anchors(std::string_view markdown) {
 
 std::vector<Block> marked_blocks(std::string_view markdown, std::string_view marker) {
     std::vector<Block> blocks;
-    std::vector<std::string> lines = split_lines(markdown);
+    std::vector<std::string> lines = testsupport::lines_of(std::string(markdown));
     bool in_code = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (is_fence(lines[n]))

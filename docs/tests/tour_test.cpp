@@ -5,12 +5,13 @@
 // held to the source written), listed and taken round the trip, a text folded and unfolded and
 // read through the iconv module, the demo's screen shown and saved as the README's picture.
 #include "docs/tests/markdown.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/run_program.h"
 #include "tests/support/session_options.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,13 +19,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::PngPixels;
 using testsupport::read_file;
+using testsupport::read_png;
 using testsupport::RunResult;
 
 const char* const kTable = "/usr/share/rime-data/wubi86.dict.yaml";
@@ -45,10 +47,9 @@ std::vector<std::string> tour() {
 
 // The entry lines of a source written by lexport.
 std::vector<std::string> entry_lines(const std::string& source) {
-    std::istringstream in(source);
     std::vector<std::string> lines;
     bool entries = false;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : testsupport::lines_of(source)) {
         if (entries)
             lines.push_back(line);
         entries = entries || line == "ENTRY_BEGIN:";
@@ -85,27 +86,6 @@ std::vector<std::string> entries_of(const std::string& file) {
         }
     }
     return entries;
-}
-
-// The picture's pixels as RGB, or nothing when it is no PNG.
-struct Image {
-    unsigned width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-std::optional<Image> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    Image out;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) == 0)
-        return std::nullopt;
-    return out;
 }
 
 class Tour : public testing::Test {
@@ -180,10 +160,7 @@ std::vector<Step> steps() {
          [](const Tour& t, const RunResult& r) { t.check_wubi_dictionary(r); }},
         {"lexdump wubi86.dic 2>/dev/null | iconv -f GB2312 -t UTF-8 | sed -n 1,12p", 0,
          [](const Tour&, const RunResult& r) {
-             std::istringstream in(r.out);
-             std::vector<std::string> lines;
-             for (std::string line; std::getline(in, line);)
-                 lines.push_back(line);
+             const std::vector<std::string> lines = testsupport::lines_of(r.out);
              ASSERT_EQ(lines.size(), 12u) << r.out;
              EXPECT_EQ(lines[0].rfind("file:            two-letter layout, format 01, ", 0), 0u);
              EXPECT_EQ(lines[1], "dictionary_name: \"WUBI86  \"");
@@ -219,11 +196,11 @@ std::vector<Step> steps() {
         // The picture the README shows is the one the tour makes.
         {"kiros show --png screendemo.png", 0,
          [](const Tour& t, const RunResult&) {
-             std::optional<Image> made = read_png(t.folder() + "/screendemo.png");
+             std::optional<PngPixels> made = read_png(t.folder() + "/screendemo.png");
              ASSERT_TRUE(made) << "no PNG written";
              EXPECT_EQ(made->width, 640u);
              EXPECT_EQ(made->height, 400u);
-             std::optional<Image> shown =
+             std::optional<PngPixels> shown =
                  read_png(std::string(KIROS_SOURCE_DIR) + "/docs/screendemo.png");
              ASSERT_TRUE(shown) << "docs/screendemo.png is no PNG";
              EXPECT_TRUE(made->rgb == shown->rgb)

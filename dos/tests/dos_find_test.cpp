@@ -11,12 +11,12 @@
 #include "dos/memory.h"
 
 #include "tests/support/run_program.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -113,26 +113,16 @@ TEST_F(FindTest, WildcardEnumeratesEveryMatchToItsEnd) {
 // The host's time zone, set for one test and put back after it.
 class ScopedTimeZone {
   public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* was = std::getenv("TZ")) {
-            old_ = was;
-        }
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
+    explicit ScopedTimeZone(const char* tz) : tz_(std::in_place, "TZ", tz) { ::tzset(); }
     ~ScopedTimeZone() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
+        tz_.reset();
         ::tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
   private:
-    std::optional<std::string> old_;
+    std::optional<testsupport::ScopedEnv> tz_;
 };
 
 bool set_mtime(const std::string& path, std::time_t when) {

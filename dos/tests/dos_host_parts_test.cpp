@@ -4,20 +4,20 @@
 #include "dos/host_fd.h"
 #include "dos/print_folder.h"
 #include "dos/print_out.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -69,15 +69,6 @@ dos::HostFd open_read(const std::string& path) {
     return fd;
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(PrintOut, FolderKeepsEveryJob) {
     testsupport::TempDir dir;
     testsupport::write_file(dir.file("report.txt"), "page one\n");
@@ -89,7 +80,8 @@ TEST(PrintOut, FolderKeepsEveryJob) {
     ASSERT_TRUE(dos::print_file(s, folder.get(), file.get(), "report.txt", "REPORT.TXT"));
     EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-REPORT.TXT")), "page one\n");
     EXPECT_EQ(testsupport::read_file(dir.file("printed/0002-REPORT.TXT")), "page one\n");
-    EXPECT_EQ(names_in(s.folder), (std::vector<std::string>{"0001-REPORT.TXT", "0002-REPORT.TXT"}));
+    EXPECT_EQ(testsupport::files_in(s.folder),
+              (std::set<std::string>{"0001-REPORT.TXT", "0002-REPORT.TXT"}));
     EXPECT_FALSE(dos::print_file(s, folder.get(), -1, "missing.txt", "MISSING.TXT"));
 }
 
@@ -101,22 +93,20 @@ TEST(PrintOut, ACopyThatFailsLeavesNoJob) {
         testsupport::write_file(dir.file("big.txt"), std::string(64 * 1024, 'x'));
         const dos::HostFd folder = private_folder(dir.file("printed"));
         const dos::HostFd file = open_read(dir.file("big.txt"));
-        // A file-size limit below the file's size makes the copy fail part way.
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit small = old;
-        small.rlim_cur = 4096;
-        void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool printed = dos::copy_into_folder(folder.get(), file.get(), "BIG.TXT", scratch);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, was);
+        bool printed = true;
+        {
+            // A file-size limit below the file's size makes the copy fail part way.
+            const testsupport::FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.in_force());
+            printed = dos::copy_into_folder(folder.get(), file.get(), "BIG.TXT", scratch);
+        }
         EXPECT_FALSE(printed);
         EXPECT_TRUE(std::filesystem::is_empty(dir.file("printed")));
         // With room again the job is the first.
         ASSERT_TRUE(dos::copy_into_folder(folder.get(), file.get(), "BIG.TXT", scratch));
         EXPECT_EQ(testsupport::read_file(dir.file("printed/0001-BIG.TXT")).size(), 64u * 1024);
-        EXPECT_EQ(names_in(dir.file("printed")), std::vector<std::string>{"0001-BIG.TXT"});
+        EXPECT_EQ(testsupport::files_in(dir.file("printed")),
+                  std::set<std::string>{"0001-BIG.TXT"});
     }
 }
 
@@ -137,7 +127,7 @@ TEST(PrintOut, AJobsNameReplacesNothing) {
         EXPECT_EQ(testsupport::read_file(dir.file("victim.conf")), "keep me\n");
         EXPECT_EQ(testsupport::read_file(dir.file("printed/0002-A.TXT")), "older\n");
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file("printed/0001-A.TXT")));
-        EXPECT_EQ(names_in(dir.file("printed")).size(), 4u); // no scratch file left
+        EXPECT_EQ(testsupport::files_in(dir.file("printed")).size(), 4u); // no scratch file left
     }
 }
 

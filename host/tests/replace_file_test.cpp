@@ -4,38 +4,29 @@
 // file is made: unnamed (where the file system offers it) and under a scratch name.
 #include "host/replace_file.h"
 
+#include "tests/support/child_process.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
+#include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace {
 
+using testsupport::files_in;
+using testsupport::offers_unnamed_files;
 using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};
@@ -45,15 +36,6 @@ mode_t mode_of(const std::string& path) {
 
 bool write_whole(host::ReplacingFile& f, const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), f.stream()) == bytes.size();
-}
-
-// Whether the file system of `dir` has files without a name.
-bool offers_unnamed_files(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
 }
 
 bool is_scratch_name(const std::string& name) {
@@ -88,7 +70,7 @@ TEST_P(ReplacingFileWays, ANewNameGetsTheModeFopenWouldGive) {
     umask(old_mask);
     EXPECT_EQ(read_file(dir.file("new.dic")), "bytes");
     EXPECT_EQ(mode_of(dir.file("new.dic")), 0640u);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"new.dic"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"new.dic"});
 }
 
 TEST_P(ReplacingFileWays, AReplacedFileKeepsItsMode) {
@@ -102,7 +84,7 @@ TEST_P(ReplacingFileWays, AReplacedFileKeepsItsMode) {
     ASSERT_TRUE(f.commit());
     EXPECT_EQ(read_file(dir.file("old.dic")), "new");
     EXPECT_EQ(mode_of(dir.file("old.dic")), 0604u);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.dic"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"old.dic"});
 }
 
 TEST_P(ReplacingFileWays, ALinkReplacesTheFileItPointsTo) {
@@ -123,7 +105,7 @@ TEST_P(ReplacingFileWays, ALinkReplacesTheFileItPointsTo) {
     ASSERT_TRUE(write_whole(f, "created"));
     ASSERT_TRUE(f.commit());
     EXPECT_EQ(read_file(dir.file("real/none.dic")), "created");
-    EXPECT_EQ(names_in(dir.file("real")), (std::vector<std::string>{"none.dic", "x.dic"}));
+    EXPECT_EQ(files_in(dir.file("real")), (std::set<std::string>{"none.dic", "x.dic"}));
 }
 
 TEST_P(ReplacingFileWays, ADiscardedOrDroppedFileLeavesTheOldOneAndNothingElse) {
@@ -142,32 +124,26 @@ TEST_P(ReplacingFileWays, ADiscardedOrDroppedFileLeavesTheOldOneAndNothingElse) 
         ASSERT_TRUE(write_whole(f, "half"));
     }
     EXPECT_EQ(read_file(dir.file("old.dic")), "old");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.dic"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"old.dic"});
 }
 
 TEST_P(ReplacingFileWays, AFailedCommitLeavesTheOldFileAsItWas) {
     TempDir dir;
     const std::string old(10000, 'o');
     write_file(dir.file("old.dic"), old);
-    // In a child: a file-size limit of 4 KiB, with the signal ignored, fails the write.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    // In a child: a file-size limit of 4 KiB fails the write.
+    const int status = testsupport::in_child([&] {
+        const testsupport::FileSizeLimit limit(4096);
         host::ReplacingFile f;
         if (!open(f, dir.file("old.dic")))
-            _exit(2);
+            return 2;
         const std::string bytes(20000, 'n');
         std::fwrite(bytes.data(), 1, bytes.size(), f.stream());
-        _exit(f.commit() ? 3 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return f.commit() ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file(dir.file("old.dic")), old);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.dic"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"old.dic"});
 }
 
 // While it is written, the new file is not in the folder at all (unnamed), or is there under a
@@ -181,17 +157,17 @@ TEST_P(ReplacingFileWays, TheNewFileHasNoNameOrAShortScratchName) {
     ASSERT_TRUE(open(f, dir.file("out"), host::Sync::no));
     ASSERT_TRUE(write_whole(f, "new"));
     ASSERT_EQ(std::fflush(f.stream()), 0);
-    const std::vector<std::string> during = names_in(dir.path());
+    const std::set<std::string> during = files_in(dir.path());
     if (GetParam() == host::Scratch::named) {
         ASSERT_EQ(during.size(), 2u);
-        EXPECT_TRUE(is_scratch_name(during[0])) << during[0];
-        EXPECT_EQ(during[1], "out");
+        EXPECT_TRUE(is_scratch_name(*during.begin())) << *during.begin();
+        EXPECT_EQ(*during.rbegin(), "out");
     } else {
-        EXPECT_EQ(during, std::vector<std::string>{"out"});
+        EXPECT_EQ(during, std::set<std::string>{"out"});
     }
     ASSERT_TRUE(f.commit());
     EXPECT_EQ(read_file(dir.file("out")), "new");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"out"});
 }
 
 // Every name of up to 255 bytes (the host's limit for one name) is created and then replaced;
@@ -213,7 +189,7 @@ TEST_P(ReplacingFileWays, EveryNameTheHostTakesIsWritten) {
     host::ReplacingFile f;
     EXPECT_FALSE(open(f, dir.file(std::string(256, 'L'))));
     EXPECT_EQ(errno, ENAMETOOLONG);
-    EXPECT_TRUE(names_in(dir.path()).empty());
+    EXPECT_TRUE(files_in(dir.path()).empty());
 }
 
 // A folder the user may not write, holding a file the user may: the file is written in place.
@@ -247,7 +223,7 @@ TEST_P(ReplacingFileWays, AFolderThatRefusesANewFileHasTheFileWrittenInPlace) {
     EXPECT_EQ(read_file(folder + "/open"), "new");
     EXPECT_EQ(mode_of(folder + "/open"), 0666u);
     EXPECT_EQ(read_file(folder + "/closed"), "old");
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"closed", "open"}));
+    EXPECT_EQ(files_in(folder), (std::set<std::string>{"closed", "open"}));
 }
 
 // A sticky folder anyone may write (as /tmp): another user's file there cannot be renamed over,
@@ -281,7 +257,7 @@ TEST_P(ReplacingFileWays, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file(folder + "/theirs"), "new");
     EXPECT_EQ(read_file(folder + "/mine"), "mine again");
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"mine", "theirs"}));
+    EXPECT_EQ(files_in(folder), (std::set<std::string>{"mine", "theirs"}));
 }
 
 // As an ordinary user, who may not link any descriptor: the new file is still named and put in
@@ -308,7 +284,7 @@ TEST_P(ReplacingFileWays, AnOrdinaryUserReplacesFilesToo) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file(folder + "/out"), "second");
-    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out"});
+    EXPECT_EQ(files_in(folder), std::set<std::string>{"out"});
 }
 
 TEST(ReplacingFile, DevicesAreWrittenDirectly) {

@@ -5,6 +5,7 @@
 #include "host/replace_file.h"
 #include "host/scratch_signals.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,37 +15,19 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <functional>
+#include <set>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using testsupport::files_in;
+using testsupport::in_child;
 using testsupport::read_file;
 using testsupport::TempDir;
 using testsupport::write_file;
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Runs `fn` in a child; its exit status, or 128 + the signal that ended it.
-int in_child(const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(fn());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-}
 
 // Opens `name` to be replaced under a scratch name and writes part of the new file.
 bool start_writing(host::ReplacingFile& f, const std::string& name) {
@@ -77,7 +60,7 @@ TEST(ScratchSignals, EachSignalRemovesTheScratchFileAndStillEndsTheProgram) {
             host::ReplacingFile f;
             if (!start_writing(f, dir.file("out")))
                 return 10;
-            if (names_in(dir.path()).size() != 2)
+            if (files_in(dir.path()).size() != 2)
                 return 11; // the scratch file was not there to remove
             if (sig == SIGPIPE)
                 write_to_a_closed_pipe();
@@ -86,7 +69,7 @@ TEST(ScratchSignals, EachSignalRemovesTheScratchFileAndStillEndsTheProgram) {
             return 12;
         });
         EXPECT_EQ(status, 128 + sig);
-        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"out"});
         EXPECT_EQ(read_file(dir.file("out")), old_bytes);
     }
 }
@@ -114,7 +97,7 @@ TEST(ScratchSignals, ASignalToAnotherThreadRemovesTheFileToo) {
         return 12;
     });
     EXPECT_EQ(status, 128 + SIGTERM);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"out"});
 }
 
 // A signal the program ignores (nohup, a background job) or catches itself is left to it; the
@@ -133,7 +116,7 @@ TEST(ScratchSignals, IgnoredAndCaughtSignalsAreLeftToTheProgram) {
         raise(SIGUSR1);
         if (caught != 1)
             return 11;
-        if (names_in(dir.path()).size() != 2)
+        if (files_in(dir.path()).size() != 2)
             return 12;
         struct sigaction term {};
         sigaction(SIGTERM, nullptr, &term);
@@ -149,7 +132,7 @@ TEST(ScratchSignals, IgnoredAndCaughtSignalsAreLeftToTheProgram) {
         return 0;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"out"});
     EXPECT_EQ(read_file(dir.file("out")).size(), 100000u);
 }
 
@@ -168,18 +151,17 @@ TEST(ScratchSignals, AForkedChildLeavesTheFileAndAnExitRemovesIt) {
                 return 0;
             }) != 128 + SIGTERM)
             return 11;
-        if (names_in(dir.path()).size() != 2)
+        if (files_in(dir.path()).size() != 2)
             return 12;
         std::exit(0); // no destructor runs
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"out"});
     EXPECT_EQ(read_file(dir.file("out")), old_bytes);
 }
 
 TEST(ScratchSignals, HeldNamesAreFileNamesAndResetGivesBackTheSignals) {
-    TempDir dir;
-    const int status = in_child([&] {
+    const int status = in_child([] {
         struct sigaction now {};
         if (host::hold_scratch(AT_FDCWD, std::string(256, 'x').c_str()) != -1)
             return 10;
@@ -214,13 +196,13 @@ TEST(ScratchSignals, ASignalHeldOffMeanwhileStillRemovesTheFile) {
             raise(SIGINT);
             if (!start_writing(f, dir.file("out")))
                 return 10;
-            if (names_in(dir.path()).size() != 2)
+            if (files_in(dir.path()).size() != 2)
                 return 11;
         }
         return 12;
     });
     EXPECT_EQ(status, 128 + SIGINT);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"out"});
 }
 
 } // namespace

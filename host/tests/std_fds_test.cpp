@@ -1,17 +1,16 @@
 // Closed standard descriptors come back on /dev/null, in a child process each.
 #include "host/std_fds.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -24,36 +23,32 @@ namespace {
 int child_status(std::initializer_list<int> closed) {
     struct stat null_st {};
     stat("/dev/null", &null_st);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return testsupport::in_child([&] {
         for (int fd : closed)
             close(fd);
         host::ClosedStdFds was;
         if (!host::open_std_fds(&was))
-            _exit(10);
+            return 10;
         const bool seen[3] = {was.in, was.out, was.err};
         for (int fd = 0; fd <= 2; ++fd)
             if (seen[fd] != (std::find(closed.begin(), closed.end(), fd) != closed.end()))
-                _exit(50 + fd);
+                return 50 + fd;
         for (int fd : closed) {
             struct stat st {};
             if (fstat(fd, &st) != 0 || st.st_rdev != null_st.st_rdev)
-                _exit(20 + fd);
+                return 20 + fd;
             char byte = 'x';
             const bool refused = fd == 0   ? read(0, &byte, 1) < 0 && errno == EBADF
                                  : fd == 1 ? write(1, &byte, 1) < 0 && errno == EBADF
                                            : write(2, &byte, 1) == 1;
             if (!refused)
-                _exit(30 + fd);
+                return 30 + fd;
         }
         for (int fd = 0; fd <= 2; ++fd)
             if (fcntl(fd, F_GETFD) == -1)
-                _exit(40 + fd);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return 40 + fd;
+        return 0;
+    });
 }
 
 TEST(StdFds, ClosedOnesAreOpenedOnDevNull) {
@@ -64,16 +59,13 @@ TEST(StdFds, ClosedOnesAreOpenedOnDevNull) {
 }
 
 TEST(StdFds, TheNextFileOpenedGetsANumberAboveTwo) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const int status = testsupport::in_child([] {
         close(2);
         host::open_std_fds();
         const int fd = open("/dev/null", O_RDONLY);
-        _exit(fd > 2 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return fd > 2 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(StdFds, AFileIsWrittenIntoOnlyWhenItIsTheSameRegularFile) {

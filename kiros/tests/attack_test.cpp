@@ -6,13 +6,13 @@
 #include "tests/support/session_options.h"
 #include "tests/support/temp_dir.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <linux/close_range.h>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,14 +37,6 @@ testsupport::RunResult kiros_bounded(const std::vector<std::string>& args,
     return run_program("/usr/bin/timeout", all, options);
 }
 
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string not_private(const std::string& dir) {
     return "kiros: the session folder " + dir +
            " is not private (it must be a directory of yours with mode 0700)\n";
@@ -56,15 +48,14 @@ const std::vector<std::vector<std::string>> readers = {
 
 // Where the planted folder is and how kiros is told of it.
 struct Place {
-    const char* name;
     const char* env;    // KIROS_SESSION_DIR or XDG_RUNTIME_DIR
     const char* folder; // the session folder below the scratch folder
     const char* value;  // what env is set to, below the scratch folder
 };
 
 const Place places[] = {
-    {"KIROS_SESSION_DIR", "KIROS_SESSION_DIR", "shared/kiros", "shared/kiros"},
-    {"XDG_RUNTIME_DIR", "XDG_RUNTIME_DIR", "shared/kiros", "shared"},
+    {"KIROS_SESSION_DIR", "shared/kiros", "shared/kiros"},
+    {"XDG_RUNTIME_DIR", "shared/kiros", "shared"},
 };
 
 RunOptions options_for(const TempDir& tmp, const Place& place) {
@@ -97,7 +88,7 @@ TEST(KirosAttack, AFifoAsTheLastSessionNoteIsNeverWaitedOn) {
         for (const auto& c : cases) {
             char mode[8];
             std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
-            const std::string what = std::string(place.name) +
+            const std::string what = std::string(place.env) +
                                      (c.other ? ", the other user's folder " : ", own folder ") +
                                      mode;
             std::optional<OtherUser> user = testsupport::other_user();
@@ -198,7 +189,7 @@ TEST(KirosAttack, ASessionFolderSwappedForALinkMeanwhileIsNeverLeft) {
         ASSERT_EQ(chmod((victim + "/last").c_str(), 0600), 0);
         const RunOptions options = options_for(tmp, place);
         // The victim's first run makes the folder: the victim's own, 0700.
-        ASSERT_EQ(kiros_bounded({"run", "true"}, options).status, 0) << place.name;
+        ASSERT_EQ(kiros_bounded({"run", "true"}, options).status, 0) << place.env;
 
         const std::string dir = tmp.file(place.folder), link = tmp.file("shared/link");
         const std::string stop = tmp.file("stop"), count = tmp.file("shared/count");
@@ -226,15 +217,14 @@ TEST(KirosAttack, ASessionFolderSwappedForALinkMeanwhileIsNeverLeft) {
             auto r = kiros_bounded({"run", "true"}, options);
             started += r.status == 0;
             refused += r.status == 125;
-            EXPECT_TRUE(r.status == 0 || r.status == 125)
-                << place.name << ": " << r.status << r.err;
+            EXPECT_TRUE(r.status == 0 || r.status == 125) << place.env << ": " << r.status << r.err;
         }
         testsupport::write_file(stop, "");
         swapper.join();
         EXPECT_GT(std::stol(testsupport::read_file(count)), 0) << "the folder was swapped";
-        EXPECT_EQ(names_in(victim), std::vector<std::string>{"last"}) << place.name;
-        EXPECT_EQ(testsupport::read_file(victim + "/last"), "precious") << place.name;
-        std::printf("%s: %d runs started a session, %d found a link and were refused\n", place.name,
+        EXPECT_EQ(testsupport::files_in(victim), std::set<std::string>{"last"}) << place.env;
+        EXPECT_EQ(testsupport::read_file(victim + "/last"), "precious") << place.env;
+        std::printf("%s: %d runs started a session, %d found a link and were refused\n", place.env,
                     started, refused);
     }
 }

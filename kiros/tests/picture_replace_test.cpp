@@ -1,11 +1,10 @@
 // `kiros show --png FILE`, the picture replaced whole: every name the host takes, a run ended by
 // a signal just before the new file takes the old one's place (kiros waits there) on both ways a
 // new file is made, and a folder the user may not write.
+#include "tests/support/held_program.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
-#include "tests/support/scratch_hooks.h"
 #include "tests/support/session_options.h"
-#include "tests/support/started_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -71,21 +70,14 @@ TEST_F(PictureFile, EveryNameTheHostTakesIsWritten) {
 
 TEST_F(PictureFile, ASignalJustBeforeTheRenameLeavesTheOldFile) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
-        for (bool named : {false, true}) {
-            SCOPED_TRACE(std::string(strsignal(sig)) + (named ? ", named" : ", unnamed"));
+        for (const testsupport::ScratchWay& w : testsupport::scratch_ways) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", " + w.name);
             write_file(folder() + "/out.png", old_picture);
-            TempDir pause;
-            ASSERT_EQ(mkfifo(pause.file("fifo").c_str(), 0600), 0);
-            RunOptions o = options();
-            testsupport::preload_scratch_hooks(o, named, pause.file("fifo"));
-            const pid_t pid =
-                testsupport::start_program("kiros", {"show", "--png", folder() + "/out.png"}, o);
-            const int paused = testsupport::open_when_read(pause.file("fifo"), pid);
-            EXPECT_GE(paused, 0);
+            testsupport::ProgramPausedAtRename run(
+                "kiros", {"show", "--png", folder() + "/out.png"}, options(), w.named);
+            EXPECT_TRUE(run.paused());
             EXPECT_EQ(files_in(folder()).size(), 2u) << "the new picture, named";
-            kill(pid, sig);
-            EXPECT_EQ(testsupport::wait_program(pid), 128 + sig);
-            close(paused);
+            EXPECT_EQ(run.end_with(sig), 128 + sig);
             EXPECT_EQ(files_in(folder()), std::set<std::string>{"out.png"});
             EXPECT_EQ(read_file(folder() + "/out.png"), old_picture);
         }

@@ -4,11 +4,11 @@
 #include "kiros/picture.h"
 #include "kiros/png_file.h"
 
+#include "tests/support/png_pixels.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 namespace kiros {
@@ -151,19 +151,15 @@ TEST(Png, WritesThePictureInThePcColours) {
     ASSERT_TRUE(write_png(f, p, error)) << error;
     ASSERT_EQ(std::fclose(f), 0);
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, tmp.file("p.png").c_str()), 0);
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 400u);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+    const std::optional<testsupport::PngPixels> png = testsupport::read_png(tmp.file("p.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 640u);
+    EXPECT_EQ(png->height, 400u);
     for (std::size_t i = 0; i < p.pixels.size(); ++i) {
         const Rgb& c = pc_palette[p.pixels[i]];
-        ASSERT_EQ(rgb[3 * i], c.r) << i;
-        ASSERT_EQ(rgb[3 * i + 1], c.g) << i;
-        ASSERT_EQ(rgb[3 * i + 2], c.b) << i;
+        ASSERT_EQ(png->rgb[3 * i], c.r) << i;
+        ASSERT_EQ(png->rgb[3 * i + 1], c.g) << i;
+        ASSERT_EQ(png->rgb[3 * i + 2], c.b) << i;
     }
 
     std::FILE* full = std::fopen("/dev/full", "wb");

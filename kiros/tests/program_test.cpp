@@ -431,6 +431,14 @@ TEST(KirosProgram, RunRefusesASessionThatHasEnded) {
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
+// A command line for a failure's message, each argument in brackets: " [show] [--png] []".
+std::string bracketed(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& a : args)
+        line += " [" + a + "]";
+    return line;
+}
+
 TEST(KirosProgram, BadCommandLinesGiveTheUsage) {
     TempDir tmp;
     for (const auto& args :
@@ -457,9 +465,7 @@ TEST(KirosProgram, BadCommandLinesGiveTheUsage) {
                                                {"end", "--", "x"},
                                                {"end", "-x"}}) {
         auto r = kiros(tmp, args);
-        std::string line;
-        for (const auto& a : args)
-            line += " [" + a + "]";
+        const std::string line = bracketed(args);
         EXPECT_EQ(r.status, 2) << line;
         EXPECT_EQ(r.err.rfind("usage: kiros run", 0), 0u) << line << ": " << r.err;
         EXPECT_FALSE(std::filesystem::exists(tmp.file("sessions"))) << line << ": nothing made";
@@ -496,9 +502,7 @@ TEST(KirosProgram, TwoDashesEndTheOptions) {
         {{"run", "--", "--utf8"}, 127, "kiros: cannot run --utf8: ", "", nullptr},
     };
     for (const auto& c : cases) {
-        std::string line;
-        for (const auto& a : c.args)
-            line += " [" + a + "]";
+        const std::string line = bracketed(c.args);
         testsupport::RunOptions options = testsupport::session_options(tmp, {{"KIROS_FONT", font}});
         options.cwd = tmp.path();
         auto r = run_program("kiros", c.args, options);

@@ -2,9 +2,8 @@
 #include "kiros/session_file.h"
 
 #include "kiros/session.h"
-#include "tests/support/temp_dir.h"
-
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <filesystem>

@@ -142,11 +142,7 @@ TEST_F(Files, DeleteAllDeletesExactlyTheFilesItFound) {
     del_all("D:\\???????1.TXT"); // LONGFI~1.TXT and LONGF~11.TXT
     left.erase("LongFile01.txt");
     left.erase("LongFile11.txt");
-    std::set<std::string> there;
-    for (const auto& e : fs::directory_iterator(tmp.path())) {
-        there.insert(e.path().filename().string());
-    }
-    EXPECT_EQ(there, left);
+    EXPECT_EQ(testsupport::files_in(tmp.path()), left);
 
     fs::create_directory(tmp.file("sub"));
     make("sub/LongFileName.txt");

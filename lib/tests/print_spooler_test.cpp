@@ -2,8 +2,10 @@
 // printexe_ routines (lib/dosfn.h), the queue in machine memory, background printing at the
 // idle call, and its destinations.
 #include "lib/dosfn.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include "dos/dos_services.h"
@@ -17,9 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,8 +27,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -84,15 +84,9 @@ struct Spooler : ::testing::Test {
         dos::interrupt(*m, 0x2F, release);
         return names;
     }
-    std::vector<std::string> printed() const {
-        std::vector<std::string> names;
-        if (fs::exists(tmp.file("printed"))) {
-            for (const auto& e : fs::directory_iterator(tmp.file("printed"))) {
-                names.push_back(e.path().filename().string());
-            }
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+    std::set<std::string> printed() const {
+        return fs::exists(tmp.file("printed")) ? testsupport::files_in(tmp.file("printed"))
+                                               : std::set<std::string>{};
     }
 };
 
@@ -175,11 +169,11 @@ TEST_F(Spooler, IdleCallPrintsOneFileAtATimeUnlessHeld) {
     dos::interrupt(*m, 0x2F, release);
 
     dos_idle(*m);
-    EXPECT_EQ(printed(), std::vector<std::string>{"0001-REPORT.TXT"});
+    EXPECT_EQ(printed(), std::set<std::string>{"0001-REPORT.TXT"});
     EXPECT_EQ(read_file(tmp.file("printed/0001-REPORT.TXT")), "quarterly\n");
     EXPECT_EQ(queue(), std::vector<std::string>{"D:\\SUB\\NOTES.TXT"});
     dos_idle(*m);
-    EXPECT_EQ(printed(), (std::vector<std::string>{"0001-NOTES.TXT", "0001-REPORT.TXT"}));
+    EXPECT_EQ(printed(), (std::set<std::string>{"0001-NOTES.TXT", "0001-REPORT.TXT"}));
     EXPECT_EQ(printexe_stat(*m), 0);
 }
 
@@ -187,16 +181,12 @@ TEST_F(Spooler, FailedPrintsCountAsErrors) {
     write_file(tmp.file("files/big.txt"), std::string(64 * 1024, 'b'));
     enqueue("D:\\BIG.TXT");
     enqueue("D:\\SUB\\NOTES.TXT");
-    // A file-size limit below the file's size makes its copy fail.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    dos_idle(*m);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, was);
+    {
+        // A file-size limit below the file's size makes its copy fail.
+        const testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.in_force());
+        dos_idle(*m);
+    }
     EXPECT_EQ(spooler->errors, 1);
     EXPECT_TRUE(printed().empty());  // nothing half written
     EXPECT_EQ(printexe_stat(*m), 1); // files queued, and one error
@@ -222,7 +212,7 @@ TEST_F(Spooler, WhatIsLeftIsPrintedWhenTheMachineGoes) {
     enqueue("D:\\REPORT.TXT");
     spooler.reset();
     m.reset();
-    EXPECT_EQ(printed(), std::vector<std::string>{"0001-REPORT.TXT"});
+    EXPECT_EQ(printed(), std::set<std::string>{"0001-REPORT.TXT"});
 }
 
 TEST_F(Spooler, OtherMultiplexCallsGoToThePreviousHandler) {
@@ -405,14 +395,10 @@ TEST(SpoolerFolder, AFolderPlantedByAnotherUserIsRefused) {
     write_file(tmp.file("victim.conf"), "root's settings\n");
     ::chmod(tmp.file("victim.conf").c_str(), 0600);
 
-    const char* was_tmpdir = std::getenv("TMPDIR");
-    const std::string old_tmpdir = was_tmpdir != nullptr ? was_tmpdir : "";
-    ::setenv("TMPDIR", shared.c_str(), 1);
-    dos::PrintSettings settings = dos::print_settings_from({{"KIROS_PRINT", "1"}});
-    if (was_tmpdir != nullptr) {
-        ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+    dos::PrintSettings settings;
+    {
+        const testsupport::ScopedEnv tmpdir("TMPDIR", shared);
+        settings = dos::print_settings_from({{"KIROS_PRINT", "1"}});
     }
     const std::string planted = settings.folder;
     ASSERT_EQ(fs::path(planted).parent_path(), fs::path(shared));
@@ -457,12 +443,8 @@ TEST(SpoolerFolder, AFolderPlantedByAnotherUserIsRefused) {
     struct stat st {};
     ASSERT_EQ(::stat(victim.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(planted)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".printing-" + pid + "-A.TXT", "0001-A.TXT"}));
+    EXPECT_EQ(testsupport::files_in(planted),
+              (std::set<std::string>{".printing-" + pid + "-A.TXT", "0001-A.TXT"}));
     EXPECT_FALSE(fs::exists(tmp.file("a.txt"))); // the command never ran
 }
 

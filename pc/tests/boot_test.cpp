@@ -6,6 +6,7 @@
 #include "kiros/session_file.h"
 #include "lib/dosfn.h"
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,7 @@
 namespace {
 
 // The environment variables a resident service reads, set for one test and then restored.
-class Settings {
-  public:
-    Settings(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~Settings() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using Settings = testsupport::ScopedEnv;
 
 // KIROS's installation check: whether anything on INT 2Fh answers it.
 bool kiros_answers(dos::Machine& m) {

@@ -10,13 +10,12 @@
 // A NAME of a path is the whole path when it holds a '/', else the start of the path's last
 // part ("new-" fails "new-Ab12Cd" in any folder). Calls the C library makes inside itself (an
 // fopen's open) are not seen. Without KIROS_FAULTS every call goes through.
+#include "tests/support/open_hooks.h"
+
 #include <cerrno>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <iconv.h>
 #include <new>
 #include <string_view>
@@ -24,9 +23,7 @@
 
 namespace {
 
-template <class Fn> Fn real(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
+using testhooks::real;
 
 // The part of `path` a fault names.
 bool path_matches(std::string_view name, std::string_view path) {
@@ -77,65 +74,13 @@ int path_fault(std::string_view call, const char* path) {
     });
 }
 
-// The mode argument, which is there when the flags create a file.
-mode_t mode_of(int flags, va_list args) {
-    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
-}
-
-using open_fn = int (*)(const char*, int, ...);
-using openat_fn = int (*)(int, const char*, int, ...);
-
-int hooked_open(const char* name, const char* path, int flags, mode_t mode) {
-    if (const int error = path_fault("open", path)) {
-        errno = error;
-        return -1;
-    }
-    return real<open_fn>(name)(path, flags, mode);
-}
-
-int hooked_openat(const char* name, int dir, const char* path, int flags, mode_t mode) {
-    if (const int error = path_fault("open", path)) {
-        errno = error;
-        return -1;
-    }
-    return real<openat_fn>(name)(dir, path, flags, mode);
-}
-
 } // namespace
 
+int testhooks::open_refusal(const char* path, int) {
+    return path_fault("open", path);
+}
+
 extern "C" {
-
-int open(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
-    va_end(args);
-    return hooked_open("open", path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
-    va_end(args);
-    return hooked_open("open64", path, flags, mode);
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
-    va_end(args);
-    return hooked_openat("openat", dir, path, flags, mode);
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
-    va_end(args);
-    return hooked_openat("openat64", dir, path, flags, mode);
-}
 
 int unlink(const char* path) {
     if (const int error = path_fault("unlink", path)) {

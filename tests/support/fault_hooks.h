@@ -22,9 +22,7 @@ inline void preload_fault_hooks(RunOptions& options, const std::vector<CallFault
     std::string list;
     for (const CallFault& f : faults)
         list += (list.empty() ? "" : ";") + f.call + " " + f.name + " " + std::to_string(f.error);
-    options.env["LD_PRELOAD"] = KIROS_FAULT_HOOKS;
-    // The preloaded library comes before the sanitizer runtime of a sanitized build.
-    options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
+    preload_library(options, KIROS_FAULT_HOOKS);
     options.env["KIROS_FAULTS"] = list;
 }
 

@@ -1,7 +1,8 @@
 // Becoming a second local user in tests.
 #include "tests/support/other_user.h"
 
-#include "tests/support/run_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/command_line.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -67,19 +67,12 @@ std::string why_no_other_user() {
 }
 
 int as_user(const OtherUser& user, const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
+    return in_child([&] {
         if (setgroups(0, nullptr) != 0 || setresgid(user.gid, user.gid, user.gid) != 0 ||
             setresuid(user.uid, user.uid, user.uid) != 0)
-            _exit(126);
-        _exit(fn());
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return 126;
+        return fn();
+    });
 }
 
 std::string reachable_program(const std::string& program) {
@@ -94,7 +87,7 @@ std::string reachable_program(const std::string& program) {
         chmod(pattern.c_str(), 0755);
         folder.path = pattern;
     }
-    const std::string from = program.find('/') == std::string::npos ? bin_path(program) : program;
+    const std::string from = program_path(program);
     const std::string to = folder.path + "/" + std::filesystem::path(from).filename().string();
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
     chmod(to.c_str(), 0755);

@@ -26,7 +26,8 @@ std::string setpriv_path();
 std::string why_no_other_user();
 
 // Runs `fn` in a child process that has become `user` (its groups dropped); the result is
-// fn's value as the child's exit status, or 128 + the signal that ended it.
+// fn's value as the child's exit status (126 when it cannot become the user), or 128 + the
+// signal that ended it.
 int as_user(const OtherUser& user, const std::function<int()>& fn);
 
 // The path of a copy of the built program `program` that any user can run: the build folder

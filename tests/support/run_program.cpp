@@ -1,6 +1,8 @@
 // Runs a program in a child process with its standard streams on pipes.
 #include "tests/support/run_program.h"
 
+#include "tests/support/command_line.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -24,8 +26,17 @@ RunOptions in_folder(const std::string& cwd) {
     return options;
 }
 
+void preload_library(RunOptions& options, const std::string& path) {
+    options.env["LD_PRELOAD"] = path;
+    options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
+}
+
 std::string bin_path(const std::string& program) {
     return std::string(KIROS_BIN_DIR) + "/" + program;
+}
+
+std::string program_path(const std::string& program) {
+    return program.find('/') == std::string::npos ? bin_path(program) : program;
 }
 
 std::string read_file(const std::string& path) {
@@ -44,13 +55,11 @@ void write_file(const std::string& path, const std::string& bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-namespace {
-
 std::vector<std::string> child_environment(const RunOptions& options) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        std::string key = entry.substr(0, entry.find('='));
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('='));
         bool drop = options.env.count(key) != 0;
         for (const auto& u : options.unset_env)
             drop = drop || u == key;
@@ -62,29 +71,30 @@ std::vector<std::string> child_environment(const RunOptions& options) {
     return env;
 }
 
-} // namespace
+std::vector<char*> null_ended(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
-    std::string path = program.find('/') == std::string::npos ? bin_path(program) : program;
-    std::vector<std::string> env = child_environment(options);
-    std::vector<std::string> args_copy = args;
+    std::string path = program_path(program);
+    std::vector<std::string> command = args;
     if (options.user) {
         // setpriv, then the program as the other user, from a folder that user may enter.
         const std::string ids[] = {"--reuid=" + std::to_string(options.user->uid),
                                    "--regid=" + std::to_string(options.user->gid)};
-        args_copy.insert(args_copy.begin(),
-                         {ids[0], ids[1], "--clear-groups", "--", reachable_program(path)});
+        command.insert(command.begin(),
+                       {ids[0], ids[1], "--clear-groups", "--", reachable_program(path)});
         path = setpriv_path();
     }
-    std::vector<char*> argv{path.data()};
-    for (auto& a : args_copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    command.insert(command.begin(), path);
+    std::vector<std::string> env = child_environment(options);
+    const std::vector<char*> argv = null_ended(command);
+    const std::vector<char*> envp = null_ended(env);
 
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)

@@ -30,6 +30,10 @@ struct RunOptions {
 // Options for a run in folder `cwd` with standard input on /dev/null, as most runs are.
 RunOptions in_folder(const std::string& cwd);
 
+// Preloads the library at `path` into the run (LD_PRELOAD), also in a sanitized build, where it
+// comes before the sanitizer's runtime.
+void preload_library(RunOptions& options, const std::string& path);
+
 // Full path of a program in the build's bin folder.
 std::string bin_path(const std::string& program);
 

@@ -12,11 +12,10 @@ namespace testsupport {
 // program's first rename waits until a writer has opened that FIFO and closed it again.
 inline void preload_scratch_hooks(RunOptions& options, bool no_tmpfile,
                                   const std::string& pause_fifo = "") {
-    options.env["LD_PRELOAD"] = KIROS_SCRATCH_HOOKS;
-    // The preloaded library comes before the sanitizer runtime of a sanitized build.
-    options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
+    preload_library(options, KIROS_SCRATCH_HOOKS);
+    // A string, not the literal: GCC 12 warns falsely (-Wrestrict) of the literal's copy.
     if (no_tmpfile)
-        options.env["KIROS_NO_TMPFILE"] = "1";
+        options.env["KIROS_NO_TMPFILE"] = std::string("1");
     if (!pause_fifo.empty())
         options.env["KIROS_PAUSE_AT_RENAME"] = pause_fifo;
 }

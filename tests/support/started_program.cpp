@@ -1,6 +1,8 @@
 // Programs started in the background for tests.
 #include "tests/support/started_program.h"
 
+#include "tests/support/command_line.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,27 +15,9 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace testsupport {
 
 namespace {
-
-std::vector<std::string> environment(const RunOptions& options) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('='));
-        bool drop = options.env.count(key) != 0;
-        for (const auto& u : options.unset_env)
-            drop = drop || u == key;
-        if (!drop)
-            env.push_back(entry);
-    }
-    for (const auto& [key, value] : options.env)
-        env.push_back(key + "=" + value);
-    return env;
-}
 
 const char* or_null(const std::string& path) {
     return path.empty() ? "/dev/null" : path.c_str();
@@ -44,17 +28,12 @@ const char* or_null(const std::string& path) {
 pid_t start_program(const std::string& program, const std::vector<std::string>& args,
                     const RunOptions& options, const std::string& out_path,
                     const std::string& err_path) {
-    std::string path = program.find('/') == std::string::npos ? bin_path(program) : program;
-    std::vector<std::string> env = environment(options);
-    std::vector<std::string> args_copy = args;
-    std::vector<char*> argv{path.data()};
-    for (auto& a : args_copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const std::string path = program_path(program);
+    std::vector<std::string> command{path};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> env = child_environment(options);
+    const std::vector<char*> argv = null_ended(command);
+    const std::vector<char*> envp = null_ended(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

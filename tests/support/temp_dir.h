@@ -23,4 +23,7 @@ class TempDir {
 // The names in the folder `dir`, "." and ".." left out: what a run left there.
 std::set<std::string> files_in(const std::string& dir);
 
+// Whether the file system of the folder `dir` has files without a name (O_TMPFILE).
+bool offers_unnamed_files(const std::string& dir);
+
 } // namespace testsupport
