@@ -492,6 +492,11 @@ TEST(SpoolerRace, ExchangedNamesNeverPrintAFileOutsideTheDrive) {
     dos::PrintSettings settings;
     settings.folder = tmp.file("printed");
     const auto spooler = dos::install_print_spooler(m, settings);
+    // The drive names the folder before the names change: A.TXT is the file inside. (Named
+    // while a.txt was the link to a file outside, which no listing shows, A.TXT would name
+    // nothing in this mount, and no round could submit it.)
+    const dos::FarBlock first(m, "D:\\A.TXT");
+    ASSERT_EQ(filesize(m, first.ptr()), 7);
 
     std::atomic<bool> stop{false};
     std::atomic<unsigned> exchanges{0};
