@@ -4,6 +4,7 @@
 #include "dos/print_folder.h"
 #include "dos/print_out.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,17 +22,13 @@ namespace {
 // Runs `copy` in a child whose writes may not pass 4096 bytes, SIGXFSZ left at its default;
 // the child's exit status, or 128 + the signal that ended it.
 int copy_cut_by_a_signal(const std::function<bool()>& copy) {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return testsupport::in_child([&] {
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit small{4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &small) != 0)
-            _exit(10);
-        _exit(copy() ? 11 : 12);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+            return 10;
+        return copy() ? 11 : 12;
+    });
 }
 
 TEST(PrintSignals, ASignalMidCopyLeavesNothingInThePrintFolder) {
