@@ -1,19 +1,24 @@
 // Makes the charset tables of the modules (charset_tables.h) when the project is built: asks
 // the C library's iconv, code by code, which GB2312 and BIG5 codes it converts and to which
 // Unicode characters, and, character by character, to which code it converts each Unicode
-// character from its internal form; and writes them as tables into a source file.
+// character from its internal form; and writes them as tables into a source file, which takes
+// the place of the old one only once it is written whole.
 //   make_tables OUTPUT.cpp
 // It fails when the system's iconv lacks either charset, or knows a character that HZ or the
 // seven-bit Big5 form cannot carry (a code outside the ranges their pairs map to, or a
 // conversion the tables cannot say).
 #include "convert/big5_planes.h"
+#include "host/replace_file.h"
+#include "host/std_fds.h"
 #include "iconv/charset_tables.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iconv.h>
+#include <initializer_list>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -196,6 +201,8 @@ void write_table(std::FILE* out, const char* name, const std::vector<std::uint64
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!host::open_std_fds())
+        return 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_tables OUTPUT.cpp\n");
         return 2;
@@ -291,13 +298,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::string path = argv[1];
-    std::string temporary = path + ".new" + std::to_string(getpid());
-    std::FILE* out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr) {
-        std::perror(temporary.c_str());
+    const char* path = argv[1];
+    host::ReplacingFile file;
+    if (!file.open(path)) {
+        std::fprintf(stderr, "make_tables: cannot create %s: %s\n", path, std::strerror(errno));
         return 1;
     }
+    std::FILE* out = file.stream();
     std::fprintf(out, "// Made by make_tables from the system's iconv; do not edit.\n"
                       "#include \"iconv/charset_tables.h\"\n\nnamespace iconvmod {\n\n");
     write_bytes(out, "gb2312_pairs", gb);
@@ -313,8 +320,8 @@ int main(int argc, char** argv) {
     else
         std::fprintf(out, "const std::uint32_t dropped_characters[2] = {1, 0};\n\n");
     std::fprintf(out, "} // namespace iconvmod\n");
-    if (std::fclose(out) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::perror(path.c_str());
+    if (!file.commit()) {
+        std::fprintf(stderr, "make_tables: cannot write %s: %s\n", path, std::strerror(errno));
         return 1;
     }
     return 0;
