@@ -45,24 +45,39 @@ int characters(iconv_t cd, std::initializer_list<unsigned char> bytes,
     return static_cast<int>((out_at - out) / 4);
 }
 
-iconv_t open_from(const char* charset) {
-    iconv_t cd = iconv_open("UTF-32BE", charset);
+// `cd` as iconv_open gave it for a conversion `way` ("from", "to") the charset; the run ends
+// when there is none.
+iconv_t opened(iconv_t cd, const char* way, const char* charset) {
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "make_tables: the system's iconv cannot convert from %s\n", charset);
+        std::fprintf(stderr, "make_tables: the system's iconv cannot convert %s %s\n", way,
+                     charset);
         std::exit(1);
     }
     return cd;
 }
 
+iconv_t open_from(const char* charset) {
+    return opened(iconv_open("UTF-32BE", charset), "from", charset);
+}
+
 // From the internal form (WCHAR_T names it: UCS-4 in the host's order), as the modules' steps
 // from it take their input.
 iconv_t open_to(const char* charset) {
-    iconv_t cd = iconv_open(charset, "WCHAR_T");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "make_tables: the system's iconv cannot convert to %s\n", charset);
-        std::exit(1);
+    return opened(iconv_open(charset, "WCHAR_T"), "to", charset);
+}
+
+// Calls `take(lead, trail, u)` for each code of two bytes, its lead 0x80 or above, that `cd`
+// converts to one character u.
+template <class pair_taker> void each_pair(iconv_t cd, pair_taker take) {
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int trail = 0; trail < 0x100; ++trail) {
+            std::uint32_t u = 0;
+            if (characters(cd,
+                           {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)},
+                           &u) == 1)
+                take(lead, trail, u);
+        }
     }
-    return cd;
 }
 
 // The bytes one character converts to, and whether it converts (reversibly) at all.
@@ -150,20 +165,6 @@ reverse_table ask_reverse(const char* charset, seven_bit_of seven_bit) {
     return table;
 }
 
-void write_reverse(std::FILE* out, const char* name, const reverse_table& table) {
-    std::string blocks = std::string(name) + "_blocks";
-    std::string codes = std::string(name) + "_codes";
-    std::vector<std::uint16_t> words(table.codes.begin(), table.codes.end());
-    std::fprintf(out, "const std::uint8_t %s[256] = {", blocks.c_str());
-    for (std::size_t i = 0; i < 256; ++i)
-        std::fprintf(out, "%s%u,", i % 32 == 0 ? "\n    " : "", table.blocks[i]);
-    std::fprintf(out, "\n};\n\n");
-    std::fprintf(out, "const std::uint16_t %s[%zu] = {", codes.c_str(), words.size());
-    for (std::size_t i = 0; i < words.size(); ++i)
-        std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : "", words[i]);
-    std::fprintf(out, "\n};\n\n");
-}
-
 [[noreturn]] void cannot_carry(const char* charset, int lead, int trail) {
     std::fprintf(stderr,
                  "make_tables: the system's %s has a character %02X %02X that the modules "
@@ -176,18 +177,28 @@ void set_bit(std::vector<std::uint64_t>& bits, int index) {
     bits[static_cast<std::size_t>(index) >> 6] |= std::uint64_t{1} << (index & 63);
 }
 
-void write_bytes(std::FILE* out, const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::fprintf(out, "const std::uint8_t %s[%zu] = {", name, bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        std::fprintf(out, "%s%u,", i % 32 == 0 ? "\n    " : "", bytes[i]);
+// An array of numbers of `type` as a definition, `per_line` of them a line.
+template <class number>
+void write_numbers(std::FILE* out, const char* type, const std::string& name,
+                   const std::vector<number>& values, std::size_t per_line) {
+    std::fprintf(out, "const %s %s[%zu] = {", type, name.c_str(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        std::fprintf(out, "%s%u,", i % per_line == 0 ? "\n    " : "",
+                     static_cast<unsigned>(values[i]));
     std::fprintf(out, "\n};\n\n");
 }
 
-void write_words(std::FILE* out, const char* name, const std::vector<std::uint16_t>& words) {
-    std::fprintf(out, "const std::uint16_t %s[%zu] = {", name, words.size());
-    for (std::size_t i = 0; i < words.size(); ++i)
-        std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : "", words[i]);
-    std::fprintf(out, "\n};\n\n");
+void write_bytes(std::FILE* out, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    write_numbers(out, "std::uint8_t", name, bytes, 32);
+}
+
+void write_words(std::FILE* out, const std::string& name, const std::vector<std::uint16_t>& words) {
+    write_numbers(out, "std::uint16_t", name, words, 16);
+}
+
+void write_reverse(std::FILE* out, const std::string& name, const reverse_table& table) {
+    write_bytes(out, name + "_blocks", table.blocks);
+    write_words(out, name + "_codes", table.codes);
 }
 
 void write_table(std::FILE* out, const char* name, const std::vector<std::uint64_t>& bits) {
@@ -219,21 +230,14 @@ int main(int argc, char** argv) {
             (b < 0x80 && u != static_cast<std::uint32_t>(b)))
             cannot_carry("GB2312", b, -1);
     }
-    for (int lead = 0x80; lead < 0x100; ++lead) {
-        for (int trail = 0; trail < 0x100; ++trail) {
-            std::uint32_t u = 0;
-            if (characters(cd,
-                           {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)},
-                           &u) != 1)
-                continue;
-            if (!in_a1_fe(static_cast<std::uint8_t>(lead)) ||
-                !in_a1_fe(static_cast<std::uint8_t>(trail)) || u == 0 || u > 0xFFFF)
-                cannot_carry("GB2312", lead, trail);
-            auto at = static_cast<std::size_t>((lead & 0x7F) << 7 | (trail & 0x7F));
-            gb[at] = 1;
-            gb_unicode[at] = static_cast<std::uint16_t>(u);
-        }
-    }
+    each_pair(cd, [&](int lead, int trail, std::uint32_t u) {
+        if (!in_a1_fe(static_cast<std::uint8_t>(lead)) ||
+            !in_a1_fe(static_cast<std::uint8_t>(trail)) || u == 0 || u > 0xFFFF)
+            cannot_carry("GB2312", lead, trail);
+        auto at = static_cast<std::size_t>((lead & 0x7F) << 7 | (trail & 0x7F));
+        gb[at] = 1;
+        gb_unicode[at] = static_cast<std::uint16_t>(u);
+    });
     iconv_close(cd);
 
     cd = open_from("BIG5");
@@ -250,21 +254,14 @@ int main(int argc, char** argv) {
             set_bit(single, b - 0x80);
         }
     }
-    for (int lead = 0x80; lead < 0x100; ++lead) {
-        for (int trail = 0; trail < 0x100; ++trail) {
-            std::uint32_t u = 0;
-            if (characters(cd,
-                           {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)},
-                           &u) != 1)
-                continue;
-            int t = big5_trail_index(static_cast<std::uint8_t>(trail));
-            if (!in_a1_fe(static_cast<std::uint8_t>(lead)) || t < 0 || u == 0 || u > 0xFFFF)
-                cannot_carry("BIG5", lead, trail);
-            auto at = static_cast<std::size_t>((lead - 0xA1) * 157 + t);
-            big5[at] = 1;
-            big5_unicode_of[at] = static_cast<std::uint16_t>(u);
-        }
-    }
+    each_pair(cd, [&](int lead, int trail, std::uint32_t u) {
+        int t = big5_trail_index(static_cast<std::uint8_t>(trail));
+        if (!in_a1_fe(static_cast<std::uint8_t>(lead)) || t < 0 || u == 0 || u > 0xFFFF)
+            cannot_carry("BIG5", lead, trail);
+        auto at = static_cast<std::size_t>((lead - 0xA1) * 157 + t);
+        big5[at] = 1;
+        big5_unicode_of[at] = static_cast<std::uint16_t>(u);
+    });
     iconv_close(cd);
 
     reverse_table gb_reverse = ask_reverse("GB2312", [&](const std::string& bytes) {
