@@ -165,11 +165,17 @@ reverse_table ask_reverse(const char* charset, seven_bit_of seven_bit) {
     return table;
 }
 
+// A code of one byte (`trail` -1) or of two.
 [[noreturn]] void cannot_carry(const char* charset, int lead, int trail) {
+    char code[8];
+    if (trail < 0)
+        std::snprintf(code, sizeof code, "%02X", lead);
+    else
+        std::snprintf(code, sizeof code, "%02X %02X", lead, trail);
     std::fprintf(stderr,
-                 "make_tables: the system's %s has a character %02X %02X that the modules "
-                 "cannot carry\n",
-                 charset, lead, trail);
+                 "make_tables: the system's %s has a character %s that the modules cannot "
+                 "carry\n",
+                 charset, code);
     std::exit(1);
 }
 
