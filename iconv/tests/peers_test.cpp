@@ -15,6 +15,8 @@
 namespace {
 
 using iconvtest::charset;
+using iconvtest::cut_by_a_chunk;
+using iconvtest::lines_of;
 using iconvtest::on_path;
 using iconvtest::shown;
 using testsupport::run_program;
@@ -30,31 +32,6 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 
 RunResult iconv1(const std::vector<std::string>& args, const std::string& input) {
     return run(on_path("iconv"), args, input);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
-// Whether a fold program cuts a character of the line apart: one whose first byte is the last
-// of a chunk of 254 bytes. (All other lines it folds as the modules encode them.)
-bool cut_by_a_chunk(charset set, const std::string& line) {
-    for (std::size_t i = 0; i < line.size();) {
-        auto b = static_cast<unsigned char>(line[i]);
-        bool pair = set == charset::gb2312 ? b >= 0xA1 : b >= 0xA1 && b != 0xFF;
-        if (pair && i % 254 == 253)
-            return true;
-        i += pair ? 2 : 1;
-    }
-    return false;
 }
 
 std::string python_hz(const std::string& direction, const std::string& input, int& status) {

@@ -5,9 +5,9 @@
 // time. The encoders from glibc's internal form are given UCS-4 (WCHAR_T names it), so an
 // error's place is four bytes a character; and their transliteration is held to fixed cases.
 #include "iconv/tests/feed.h"
+#include "iconv/tests/texts.h"
 
 #include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <string>
@@ -17,6 +17,7 @@ namespace {
 using iconvtest::converted;
 using iconvtest::feeding;
 using iconvtest::shown;
+using iconvtest::ucs4;
 
 struct sequence {
     std::string in;
@@ -46,13 +47,6 @@ const direction hz_from_unicode{"the internal form to HZ", iconvmod::internal_to
                                 "HZ"};
 const direction form_from_unicode{"the internal form to the form", iconvmod::internal_to_big5_form,
                                   "WCHAR_T", "KIROS-BIG5-7BIT"};
-
-// Text in glibc's internal form: UCS-4 in the host's order.
-std::string ucs4(std::u32string_view text) {
-    std::string bytes(text.size() * 4, '\0');
-    std::memcpy(bytes.data(), text.data(), bytes.size());
-    return bytes;
-}
 
 void check(const direction& d, const sequence& s) {
     SCOPED_TRACE(std::string(d.name) + ": " + shown(s.in));
