@@ -7,6 +7,7 @@
 #include "iconv/conversion.h"
 
 #include <cstddef>
+#include <gconv.h>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ struct converted {
 // Through iconv_open(to, from).
 converted through_iconv(const std::string& to, const std::string& from, std::string_view in,
                         feeding how = {});
+
+// Gives `step` the names of `conv` and runs the step's gconv_init on it, offering only `conv`, as
+// glibc starts a step; gives what that returns.
+int init_step_of(__gconv_step& step, const iconvmod::conversion& conv);
 
 // Through the step of `conv` as the only step of a conversion, as glibc runs it; `ignore` sets
 // the IGNORE flag, `translit` the TRANSLIT flag.
