@@ -75,28 +75,34 @@ TEST(Peers, PythonsHzCodecReadsWhatTheModuleWritesAndTheOtherWayRound) {
     EXPECT_EQ(iconv1({"-f", "HZ", "-t", "UTF-8"}, valid.substr(0, valid.size() - 1)).out, python);
 }
 
+// What the fold program writes for the 8-bit text, read through the module, beside iconv's own
+// reading of the text; `folded` gets what the program wrote.
+void fold_then_module(const char* program, const char* eight_bit, const char* module,
+                      const std::string& text, std::string& folded) {
+    RunResult by_program = run(program, {}, text);
+    ASSERT_EQ(by_program.status, 0);
+    RunResult want = iconv1({"-f", eight_bit, "-t", "UTF-8"}, text);
+    RunResult got = iconv1({"-f", module, "-t", "UTF-8"}, by_program.out);
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_TRUE(got.out == want.out);
+    folded = by_program.out;
+}
+
 TEST(Peers, SimpfoldThenTheModuleGivesWhatIconvGivesFromGb2312) {
     for (std::uint64_t seed = 21; seed <= 22; ++seed) {
-        std::string gb = gb_text(seed);
-        RunResult folded = run("simpfold", {}, gb);
-        ASSERT_EQ(folded.status, 0);
-        RunResult want = iconv1({"-f", "GB2312", "-t", "UTF-8"}, gb);
-        RunResult got = iconv1({"-f", "HZ-GB-2312", "-t", "UTF-8"}, folded.out);
-        EXPECT_EQ(got.status, 0) << got.err;
-        EXPECT_TRUE(got.out == want.out);
+        std::string folded;
+        ASSERT_NO_FATAL_FAILURE(
+            fold_then_module("simpfold", "GB2312", "HZ-GB-2312", gb_text(seed), folded));
     }
 }
 
 TEST(Peers, TradfoldThenTheModuleGivesWhatIconvGivesFromBig5) {
     for (std::uint64_t seed = 31; seed <= 32; ++seed) {
         std::string big5 = iconvtest::random_text(charset::big5, seed, 20000, 200) + "\n";
-        RunResult folded = run("tradfold", {}, big5);
-        ASSERT_EQ(folded.status, 0);
-        RunResult want = iconv1({"-f", "BIG5", "-t", "UTF-8"}, big5);
-        RunResult got = iconv1({"-f", "KIROS-BIG5-7BIT", "-t", "UTF-8"}, folded.out);
-        EXPECT_EQ(got.status, 0) << got.err;
-        EXPECT_TRUE(got.out == want.out);
-        RunResult eight_bit = iconv1({"-f", "TRADFOLD", "-t", "BIG5"}, folded.out);
+        std::string folded;
+        ASSERT_NO_FATAL_FAILURE(
+            fold_then_module("tradfold", "BIG5", "KIROS-BIG5-7BIT", big5, folded));
+        RunResult eight_bit = iconv1({"-f", "TRADFOLD", "-t", "BIG5"}, folded);
         EXPECT_TRUE(eight_bit.out == big5);
     }
 }
