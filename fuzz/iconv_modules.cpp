@@ -55,9 +55,8 @@ void check_split(const iconvmod::conversion& conv, const std::string& in, std::m
     }
 }
 
-// Text of the charset: ASCII bytes as they are, any other byte with the next one picks a
-// character of the charset.
-std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
+// The characters of two bytes of the charset, as its table has them.
+std::vector<std::string> characters_of(bool gb) {
     std::vector<std::string> chars;
     for (int lead = 0xA1; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
@@ -66,6 +65,15 @@ std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
                 chars.push_back({static_cast<char>(l), static_cast<char>(t)});
         }
     }
+    return chars;
+}
+
+// Text of the charset: ASCII bytes as they are, any other byte with the next one picks a
+// character of the charset.
+std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
+    static const std::vector<std::string> in_gb2312 = characters_of(true);
+    static const std::vector<std::string> in_big5 = characters_of(false);
+    const std::vector<std::string>& chars = gb ? in_gb2312 : in_big5;
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] < 0x80) {
