@@ -26,7 +26,6 @@ struct converted {
     std::size_t at = 0;  // with an error: the input bytes taken before it
     int eilseq_seen = 0; // EILSEQ results that did not stop the feed (go_on)
     std::size_t irreversible = 0;
-    bool operator==(const converted&) const = default;
 };
 
 // Through iconv_open(to, from).
