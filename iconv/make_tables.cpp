@@ -114,8 +114,7 @@ bool bytes_of(iconv_t cd, std::uint32_t u, std::string& bytes) {
 struct reverse_table {
     std::vector<std::uint8_t> blocks = std::vector<std::uint8_t>(256);
     std::vector<std::uint16_t> codes = std::vector<std::uint16_t>(256); // block 0: none
-    std::uint32_t dropped_first = 0, dropped_last = 0;
-    bool any_dropped = false;
+    std::uint32_t dropped_first = 1, dropped_last = 0; // none while the first is above the last
 };
 
 void put_code(reverse_table& table, std::uint32_t u, std::uint16_t code) {
@@ -148,11 +147,11 @@ reverse_table ask_reverse(const char* charset, seven_bit_of seven_bit) {
         }
         if (bytes.empty()) {
             // Converted to nothing: one range of them, which the steps skip.
-            if (table.any_dropped && table.dropped_last + 1 != u)
+            const bool none_yet = table.dropped_first > table.dropped_last;
+            if (!none_yet && table.dropped_last + 1 != u)
                 cannot_encode(charset, u);
-            if (!table.any_dropped)
+            if (none_yet)
                 table.dropped_first = u;
-            table.any_dropped = true;
             table.dropped_last = u;
             continue;
         }
@@ -293,8 +292,7 @@ int main(int argc, char** argv) {
         convert::big5_to_plane(first, second, plane2 ? convert::plane2_base : convert::plane1_base);
         return static_cast<std::uint16_t>((plane2 ? form_plane2 : 0) | first << 8 | second);
     });
-    if (gb_reverse.any_dropped != big5_reverse.any_dropped ||
-        gb_reverse.dropped_first != big5_reverse.dropped_first ||
+    if (gb_reverse.dropped_first != big5_reverse.dropped_first ||
         gb_reverse.dropped_last != big5_reverse.dropped_last) {
         std::fprintf(stderr, "make_tables: the system's GB2312 and BIG5 convert different "
                              "characters to nothing\n");
@@ -317,11 +315,8 @@ int main(int argc, char** argv) {
     write_table(out, "big5_single_bits", single);
     write_reverse(out, "gb2312_hz", gb_reverse);
     write_reverse(out, "big5_form", big5_reverse);
-    if (gb_reverse.any_dropped)
-        std::fprintf(out, "const std::uint32_t dropped_characters[2] = {0x%X, 0x%X};\n\n",
-                     gb_reverse.dropped_first, gb_reverse.dropped_last);
-    else
-        std::fprintf(out, "const std::uint32_t dropped_characters[2] = {1, 0};\n\n");
+    std::fprintf(out, "const std::uint32_t dropped_characters[2] = {0x%X, 0x%X};\n\n",
+                 gb_reverse.dropped_first, gb_reverse.dropped_last);
     std::fprintf(out, "} // namespace iconvmod\n");
     if (!file.commit()) {
         std::fprintf(stderr, "make_tables: cannot write %s: %s\n", path, std::strerror(errno));
