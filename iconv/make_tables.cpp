@@ -166,7 +166,7 @@ reverse_table ask_reverse(const char* charset, seven_bit_of seven_bit) {
 
 // A code of one byte (`trail` -1) or of two.
 [[noreturn]] void cannot_carry(const char* charset, int lead, int trail) {
-    char code[8];
+    char code[24]; // room for two numbers of any int, as the compiler counts
     if (trail < 0)
         std::snprintf(code, sizeof code, "%02X", lead);
     else
