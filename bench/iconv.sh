@@ -12,7 +12,8 @@ runs=${2:-5}
 scripts/build --quiet >/dev/null
 build=${KIROS_BUILD_DIR:-build}
 bin=$build/bin
-export GCONV_PATH=$PWD/$build/gconv
+GCONV_PATH=$(cd "$build/gconv" && pwd)
+export GCONV_PATH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -49,15 +50,14 @@ best_ms() {
     echo "$best"
 }
 mbs() { awk -v b="$1" -v ms="$2" 'BEGIN { printf "%.0f", b / 1e6 / (ms / 1e3) }'; }
+last= # the milliseconds of the last row
 row() { # LABEL INPUT COMMAND...
     local label=$1 input=$2
     shift 2
-    local ms
-    ms=$(best_ms "$@" "$input")
+    last=$(best_ms "$@" "$input")
     local size
     size=$(stat -c %s "$input")
-    printf '%-44s %7d ms %6s MB/s of input\n' "$label" "$ms" "$(mbs "$size" "$ms")"
-    echo "$ms" >"$work/last"
+    printf '%-44s %7d ms %6s MB/s of input\n' "$label" "$last" "$(mbs "$size" "$last")"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -65,29 +65,29 @@ echo "$(date '+%F %H:%M'), $(nproc) cores, $(sed -n 's/^model name[^:]*: //p' /p
 echo "text: $(stat -c %s "$work/text.gb") bytes of GB2312, $(stat -c %s "$work/text.hz") of HZ;" \
     "$(stat -c %s "$work/text.big5") of BIG5, $(stat -c %s "$work/text.7bit") of its seven-bit form"
 row "iconv -f HZ-GB-2312 -t UTF-8" "$work/text.hz" iconv -f HZ-GB-2312 -t UTF-8
-hz=$(cat "$work/last")
+hz=$last
 row "iconv -f GB2312 -t UTF-8 (the text unfolded)" "$work/text.gb" iconv -f GB2312 -t UTF-8
-gb=$(cat "$work/last")
+gb=$last
 if [ $have_uconv = 1 ]; then
     row "uconv -f HZ -t UTF-8" "$work/text.hz" uconv -f HZ -t UTF-8
-    uc=$(cat "$work/last")
+    uc=$last
 fi
 row "iconv -f UTF-8 -t HZ-GB-2312" "$work/gb.utf8" iconv -f UTF-8 -t HZ-GB-2312
-hz_to=$(cat "$work/last")
+hz_to=$last
 row "iconv -f UTF-8 -t GB2312" "$work/gb.utf8" iconv -f UTF-8 -t GB2312
-gb_to=$(cat "$work/last")
+gb_to=$last
 if [ $have_uconv = 1 ]; then
     row "uconv -f UTF-8 -t HZ" "$work/gb.utf8" uconv -f UTF-8 -t HZ
-    uc_to=$(cat "$work/last")
+    uc_to=$last
 fi
 row "iconv -f KIROS-BIG5-7BIT -t UTF-8" "$work/text.7bit" iconv -f KIROS-BIG5-7BIT -t UTF-8
-form=$(cat "$work/last")
+form=$last
 row "iconv -f BIG5 -t UTF-8 (the text unfolded)" "$work/text.big5" iconv -f BIG5 -t UTF-8
-big5=$(cat "$work/last")
+big5=$last
 row "iconv -f UTF-8 -t KIROS-BIG5-7BIT" "$work/big5.utf8" iconv -f UTF-8 -t KIROS-BIG5-7BIT
-form_to=$(cat "$work/last")
+form_to=$last
 row "iconv -f UTF-8 -t BIG5" "$work/big5.utf8" iconv -f UTF-8 -t BIG5
-big5_to=$(cat "$work/last")
+big5_to=$last
 
 echo "speed beside glibc's own conversion of the unfolded text (goal: 0.8 or more):"
 echo "  HZ to UTF-8 $(ratio "$gb" "$hz"), UTF-8 to HZ $(ratio "$gb_to" "$hz_to")," \

@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "iconv/charset_tables.h"
 #include "iconv/tests/feed.h"
+#include "iconv/tests/texts.h"
 
 #include <cstring>
 #include <random>
@@ -54,9 +55,8 @@ void check_split(const iconvmod::conversion& conv, const std::string& in, std::m
     }
 }
 
-// Text of the charset: ASCII bytes as they are, any other byte with the next one picks a
-// character of the charset.
-std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
+// The characters of two bytes of the charset, as its table has them.
+std::vector<std::string> characters_of(bool gb) {
     std::vector<std::string> chars;
     for (int lead = 0xA1; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
@@ -65,6 +65,15 @@ std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
                 chars.push_back({static_cast<char>(l), static_cast<char>(t)});
         }
     }
+    return chars;
+}
+
+// Text of the charset: ASCII bytes as they are, any other byte with the next one picks a
+// character of the charset.
+std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
+    static const std::vector<std::string> in_gb2312 = characters_of(true);
+    static const std::vector<std::string> in_big5 = characters_of(false);
+    const std::vector<std::string>& chars = gb ? in_gb2312 : in_big5;
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] < 0x80) {
@@ -75,27 +84,6 @@ std::string charset_text(std::span<const uint8_t> bytes, bool gb) {
         }
     }
     return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
-bool cut_by_a_chunk(const std::string& line) {
-    for (std::size_t i = 0; i < line.size();) {
-        bool pair = static_cast<std::uint8_t>(line[i]) >= 0x80;
-        if (pair && i % 254 == 253)
-            return true;
-        i += pair ? 2 : 1;
-    }
-    return false;
 }
 
 void check_text(const module& m, const std::string& text, std::mt19937& random) {
@@ -110,11 +98,13 @@ void check_text(const module& m, const std::string& text, std::mt19937& random) 
     model::Bytes folded =
         model::fold_program(m.gb ? converttest::model_fold_gb : converttest::model_fold_big5,
                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    using iconvtest::lines_of;
     std::vector<std::string> in = lines_of(text), mine = lines_of(encoded.out),
                              theirs = lines_of(std::string(folded.begin(), folded.end()));
     FUZZ_CHECK(mine.size() == in.size() && theirs.size() == in.size());
+    const auto set = m.gb ? iconvtest::charset::gb2312 : iconvtest::charset::big5;
     for (std::size_t i = 0; i < in.size(); ++i)
-        FUZZ_CHECK(cut_by_a_chunk(in[i]) || mine[i] == theirs[i]);
+        FUZZ_CHECK(iconvtest::cut_by_a_chunk(set, in[i]) || mine[i] == theirs[i]);
 }
 
 // The decoder to glibc's internal form: what the 8-bit decoder gives, through the system's own

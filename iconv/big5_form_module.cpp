@@ -5,25 +5,12 @@
 
 #include <array>
 
-namespace {
+namespace iconvmod {
 
-constexpr std::array<const iconvmod::conversion*, 4> offered = {
-    &iconvmod::big5_form_to_big5, &iconvmod::big5_to_big5_form, &iconvmod::big5_form_to_internal,
-    &iconvmod::internal_to_big5_form};
-
-} // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) int gconv_init(__gconv_step* step) {
-    return iconvmod::init_step(step, offered);
+std::span<const conversion* const> module_conversions() {
+    static constexpr std::array<const conversion*, 4> offered = {
+        &big5_form_to_big5, &big5_to_big5_form, &big5_form_to_internal, &internal_to_big5_form};
+    return offered;
 }
 
-__attribute__((visibility("default"))) int
-gconv(__gconv_step* step, __gconv_step_data* data, const unsigned char** inbuf,
-      const unsigned char* inbufend, unsigned char** outbufstart, std::size_t* irreversible,
-      int do_flush, int consume_incomplete) {
-    return iconvmod::run_step(step, data, inbuf, inbufend, outbufstart, irreversible, do_flush,
-                              consume_incomplete);
-}
-}
+} // namespace iconvmod

@@ -49,7 +49,7 @@ inline std::uint16_t code_of(const std::uint8_t* blocks, const std::uint16_t* co
 // tag characters of Unicode), first and last; none when the first is above the last.
 extern const std::uint32_t dropped_characters[2];
 
-inline bool dropped(std::uint32_t u) {
+inline bool is_dropped(std::uint32_t u) {
     return u - dropped_characters[0] <= dropped_characters[1] - dropped_characters[0] &&
            dropped_characters[0] <= dropped_characters[1];
 }

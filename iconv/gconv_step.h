@@ -21,6 +21,10 @@
 
 namespace iconvmod {
 
+// The conversions a module offers: given by the module's own file (hz_module.cpp,
+// big5_form_module.cpp), for its gconv_init (module_entry.cpp).
+std::span<const conversion* const> module_conversions();
+
 // gconv_init: takes on the one of `offered` whose names the step has.
 int init_step(__gconv_step* step, std::span<const conversion* const> offered);
 

@@ -1,19 +1,24 @@
 // Makes the charset tables of the modules (charset_tables.h) when the project is built: asks
 // the C library's iconv, code by code, which GB2312 and BIG5 codes it converts and to which
 // Unicode characters, and, character by character, to which code it converts each Unicode
-// character from its internal form; and writes them as tables into a source file.
+// character from its internal form; and writes them as tables into a source file, which takes
+// the place of the old one only once it is written whole.
 //   make_tables OUTPUT.cpp
 // It fails when the system's iconv lacks either charset, or knows a character that HZ or the
 // seven-bit Big5 form cannot carry (a code outside the ranges their pairs map to, or a
 // conversion the tables cannot say).
 #include "convert/big5_planes.h"
+#include "host/replace_file.h"
+#include "host/std_fds.h"
 #include "iconv/charset_tables.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iconv.h>
+#include <initializer_list>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,24 +45,39 @@ int characters(iconv_t cd, std::initializer_list<unsigned char> bytes,
     return static_cast<int>((out_at - out) / 4);
 }
 
-iconv_t open_from(const char* charset) {
-    iconv_t cd = iconv_open("UTF-32BE", charset);
+// `cd` as iconv_open gave it for a conversion `way` ("from", "to") the charset; the run ends
+// when there is none.
+iconv_t opened(iconv_t cd, const char* way, const char* charset) {
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "make_tables: the system's iconv cannot convert from %s\n", charset);
+        std::fprintf(stderr, "make_tables: the system's iconv cannot convert %s %s\n", way,
+                     charset);
         std::exit(1);
     }
     return cd;
 }
 
+iconv_t open_from(const char* charset) {
+    return opened(iconv_open("UTF-32BE", charset), "from", charset);
+}
+
 // From the internal form (WCHAR_T names it: UCS-4 in the host's order), as the modules' steps
 // from it take their input.
 iconv_t open_to(const char* charset) {
-    iconv_t cd = iconv_open(charset, "WCHAR_T");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "make_tables: the system's iconv cannot convert to %s\n", charset);
-        std::exit(1);
+    return opened(iconv_open(charset, "WCHAR_T"), "to", charset);
+}
+
+// Calls `take(lead, trail, u)` for each code of two bytes, its lead 0x80 or above, that `cd`
+// converts to one character u.
+template <class pair_taker> void each_pair(iconv_t cd, pair_taker take) {
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int trail = 0; trail < 0x100; ++trail) {
+            std::uint32_t u = 0;
+            if (characters(cd,
+                           {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)},
+                           &u) == 1)
+                take(lead, trail, u);
+        }
     }
-    return cd;
 }
 
 // The bytes one character converts to, and whether it converts (reversibly) at all.
@@ -94,8 +114,7 @@ bool bytes_of(iconv_t cd, std::uint32_t u, std::string& bytes) {
 struct reverse_table {
     std::vector<std::uint8_t> blocks = std::vector<std::uint8_t>(256);
     std::vector<std::uint16_t> codes = std::vector<std::uint16_t>(256); // block 0: none
-    std::uint32_t dropped_first = 0, dropped_last = 0;
-    bool any_dropped = false;
+    std::uint32_t dropped_first = 1, dropped_last = 0; // none while the first is above the last
 };
 
 void put_code(reverse_table& table, std::uint32_t u, std::uint16_t code) {
@@ -128,11 +147,11 @@ reverse_table ask_reverse(const char* charset, seven_bit_of seven_bit) {
         }
         if (bytes.empty()) {
             // Converted to nothing: one range of them, which the steps skip.
-            if (table.any_dropped && table.dropped_last + 1 != u)
+            const bool none_yet = table.dropped_first > table.dropped_last;
+            if (!none_yet && table.dropped_last + 1 != u)
                 cannot_encode(charset, u);
-            if (!table.any_dropped)
+            if (none_yet)
                 table.dropped_first = u;
-            table.any_dropped = true;
             table.dropped_last = u;
             continue;
         }
@@ -145,25 +164,17 @@ reverse_table ask_reverse(const char* charset, seven_bit_of seven_bit) {
     return table;
 }
 
-void write_reverse(std::FILE* out, const char* name, const reverse_table& table) {
-    std::string blocks = std::string(name) + "_blocks";
-    std::string codes = std::string(name) + "_codes";
-    std::vector<std::uint16_t> words(table.codes.begin(), table.codes.end());
-    std::fprintf(out, "const std::uint8_t %s[256] = {", blocks.c_str());
-    for (std::size_t i = 0; i < 256; ++i)
-        std::fprintf(out, "%s%u,", i % 32 == 0 ? "\n    " : "", table.blocks[i]);
-    std::fprintf(out, "\n};\n\n");
-    std::fprintf(out, "const std::uint16_t %s[%zu] = {", codes.c_str(), words.size());
-    for (std::size_t i = 0; i < words.size(); ++i)
-        std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : "", words[i]);
-    std::fprintf(out, "\n};\n\n");
-}
-
+// A code of one byte (`trail` -1) or of two.
 [[noreturn]] void cannot_carry(const char* charset, int lead, int trail) {
+    char code[24]; // room for two numbers of any int, as the compiler counts
+    if (trail < 0)
+        std::snprintf(code, sizeof code, "%02X", lead);
+    else
+        std::snprintf(code, sizeof code, "%02X %02X", lead, trail);
     std::fprintf(stderr,
-                 "make_tables: the system's %s has a character %02X %02X that the modules "
-                 "cannot carry\n",
-                 charset, lead, trail);
+                 "make_tables: the system's %s has a character %s that the modules cannot "
+                 "carry\n",
+                 charset, code);
     std::exit(1);
 }
 
@@ -171,18 +182,28 @@ void set_bit(std::vector<std::uint64_t>& bits, int index) {
     bits[static_cast<std::size_t>(index) >> 6] |= std::uint64_t{1} << (index & 63);
 }
 
-void write_bytes(std::FILE* out, const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::fprintf(out, "const std::uint8_t %s[%zu] = {", name, bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        std::fprintf(out, "%s%u,", i % 32 == 0 ? "\n    " : "", bytes[i]);
+// An array of numbers of `type` as a definition, `per_line` of them a line.
+template <class number>
+void write_numbers(std::FILE* out, const char* type, const std::string& name,
+                   const std::vector<number>& values, std::size_t per_line) {
+    std::fprintf(out, "const %s %s[%zu] = {", type, name.c_str(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        std::fprintf(out, "%s%u,", i % per_line == 0 ? "\n    " : "",
+                     static_cast<unsigned>(values[i]));
     std::fprintf(out, "\n};\n\n");
 }
 
-void write_words(std::FILE* out, const char* name, const std::vector<std::uint16_t>& words) {
-    std::fprintf(out, "const std::uint16_t %s[%zu] = {", name, words.size());
-    for (std::size_t i = 0; i < words.size(); ++i)
-        std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : "", words[i]);
-    std::fprintf(out, "\n};\n\n");
+void write_bytes(std::FILE* out, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    write_numbers(out, "std::uint8_t", name, bytes, 32);
+}
+
+void write_words(std::FILE* out, const std::string& name, const std::vector<std::uint16_t>& words) {
+    write_numbers(out, "std::uint16_t", name, words, 16);
+}
+
+void write_reverse(std::FILE* out, const std::string& name, const reverse_table& table) {
+    write_bytes(out, name + "_blocks", table.blocks);
+    write_words(out, name + "_codes", table.codes);
 }
 
 void write_table(std::FILE* out, const char* name, const std::vector<std::uint64_t>& bits) {
@@ -196,6 +217,8 @@ void write_table(std::FILE* out, const char* name, const std::vector<std::uint64
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!host::open_std_fds())
+        return 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_tables OUTPUT.cpp\n");
         return 2;
@@ -212,21 +235,14 @@ int main(int argc, char** argv) {
             (b < 0x80 && u != static_cast<std::uint32_t>(b)))
             cannot_carry("GB2312", b, -1);
     }
-    for (int lead = 0x80; lead < 0x100; ++lead) {
-        for (int trail = 0; trail < 0x100; ++trail) {
-            std::uint32_t u = 0;
-            if (characters(cd,
-                           {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)},
-                           &u) != 1)
-                continue;
-            if (!in_a1_fe(static_cast<std::uint8_t>(lead)) ||
-                !in_a1_fe(static_cast<std::uint8_t>(trail)) || u == 0 || u > 0xFFFF)
-                cannot_carry("GB2312", lead, trail);
-            auto at = static_cast<std::size_t>((lead & 0x7F) << 7 | (trail & 0x7F));
-            gb[at] = 1;
-            gb_unicode[at] = static_cast<std::uint16_t>(u);
-        }
-    }
+    each_pair(cd, [&](int lead, int trail, std::uint32_t u) {
+        if (!in_a1_fe(static_cast<std::uint8_t>(lead)) ||
+            !in_a1_fe(static_cast<std::uint8_t>(trail)) || u == 0 || u > 0xFFFF)
+            cannot_carry("GB2312", lead, trail);
+        auto at = static_cast<std::size_t>((lead & 0x7F) << 7 | (trail & 0x7F));
+        gb[at] = 1;
+        gb_unicode[at] = static_cast<std::uint16_t>(u);
+    });
     iconv_close(cd);
 
     cd = open_from("BIG5");
@@ -243,21 +259,14 @@ int main(int argc, char** argv) {
             set_bit(single, b - 0x80);
         }
     }
-    for (int lead = 0x80; lead < 0x100; ++lead) {
-        for (int trail = 0; trail < 0x100; ++trail) {
-            std::uint32_t u = 0;
-            if (characters(cd,
-                           {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)},
-                           &u) != 1)
-                continue;
-            int t = big5_trail_index(static_cast<std::uint8_t>(trail));
-            if (!in_a1_fe(static_cast<std::uint8_t>(lead)) || t < 0 || u == 0 || u > 0xFFFF)
-                cannot_carry("BIG5", lead, trail);
-            auto at = static_cast<std::size_t>((lead - 0xA1) * 157 + t);
-            big5[at] = 1;
-            big5_unicode_of[at] = static_cast<std::uint16_t>(u);
-        }
-    }
+    each_pair(cd, [&](int lead, int trail, std::uint32_t u) {
+        int t = big5_trail_index(static_cast<std::uint8_t>(trail));
+        if (!in_a1_fe(static_cast<std::uint8_t>(lead)) || t < 0 || u == 0 || u > 0xFFFF)
+            cannot_carry("BIG5", lead, trail);
+        auto at = static_cast<std::size_t>((lead - 0xA1) * 157 + t);
+        big5[at] = 1;
+        big5_unicode_of[at] = static_cast<std::uint16_t>(u);
+    });
     iconv_close(cd);
 
     reverse_table gb_reverse = ask_reverse("GB2312", [&](const std::string& bytes) {
@@ -283,21 +292,20 @@ int main(int argc, char** argv) {
         convert::big5_to_plane(first, second, plane2 ? convert::plane2_base : convert::plane1_base);
         return static_cast<std::uint16_t>((plane2 ? form_plane2 : 0) | first << 8 | second);
     });
-    if (gb_reverse.any_dropped != big5_reverse.any_dropped ||
-        gb_reverse.dropped_first != big5_reverse.dropped_first ||
+    if (gb_reverse.dropped_first != big5_reverse.dropped_first ||
         gb_reverse.dropped_last != big5_reverse.dropped_last) {
         std::fprintf(stderr, "make_tables: the system's GB2312 and BIG5 convert different "
                              "characters to nothing\n");
         return 1;
     }
 
-    std::string path = argv[1];
-    std::string temporary = path + ".new" + std::to_string(getpid());
-    std::FILE* out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr) {
-        std::perror(temporary.c_str());
+    const char* path = argv[1];
+    host::ReplacingFile file;
+    if (!file.open(path)) {
+        std::fprintf(stderr, "make_tables: cannot create %s: %s\n", path, std::strerror(errno));
         return 1;
     }
+    std::FILE* out = file.stream();
     std::fprintf(out, "// Made by make_tables from the system's iconv; do not edit.\n"
                       "#include \"iconv/charset_tables.h\"\n\nnamespace iconvmod {\n\n");
     write_bytes(out, "gb2312_pairs", gb);
@@ -307,14 +315,11 @@ int main(int argc, char** argv) {
     write_table(out, "big5_single_bits", single);
     write_reverse(out, "gb2312_hz", gb_reverse);
     write_reverse(out, "big5_form", big5_reverse);
-    if (gb_reverse.any_dropped)
-        std::fprintf(out, "const std::uint32_t dropped_characters[2] = {0x%X, 0x%X};\n\n",
-                     gb_reverse.dropped_first, gb_reverse.dropped_last);
-    else
-        std::fprintf(out, "const std::uint32_t dropped_characters[2] = {1, 0};\n\n");
+    std::fprintf(out, "const std::uint32_t dropped_characters[2] = {0x%X, 0x%X};\n\n",
+                 gb_reverse.dropped_first, gb_reverse.dropped_last);
     std::fprintf(out, "} // namespace iconvmod\n");
-    if (std::fclose(out) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::perror(path.c_str());
+    if (!file.commit()) {
+        std::fprintf(stderr, "make_tables: cannot write %s: %s\n", path, std::strerror(errno));
         return 1;
     }
     return 0;

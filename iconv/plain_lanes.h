@@ -1,9 +1,11 @@
 // The plain stretches of a text (bytes below 0x80 other than the tilde, which stand for
 // themselves on both sides of every conversion), copied sixteen bytes at a time with the lanes
 // of convert/lanes.h where the processor has SSE2: as bytes, as glibc's UCS-4, or from UCS-4.
+// Without SSE2 they copy nothing, and the conversions go byte by byte.
 #pragma once
 
 #include "convert/lanes.h"
+#include "iconv/run_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,21 +13,30 @@
 
 namespace iconvmod {
 
+// A character as glibc's internal form holds it: UCS-4, four bytes in the host's order.
+inline void put_ucs4(std::uint8_t* to, std::uint32_t c) {
+    std::memcpy(to, &c, 4);
+}
+inline std::uint32_t get_ucs4(const std::uint8_t* from) {
+    std::uint32_t c;
+    std::memcpy(&c, from, 4);
+    return c;
+}
+
 #if defined(__SSE2__)
+
 // The place in the fold programs' chunk (run_state.h) after the first `length` bytes of `v`.
 inline unsigned place_after_lanes(convert::lanes16 v, unsigned length, unsigned place) {
     unsigned feeds = convert::bytes_equal(v, '\n') & ((1u << length) - 1);
-    return feeds == 0 ? (place + length) % 254
+    return feeds == 0 ? (place + length) % chunk_bytes
                       : length - 1 - static_cast<unsigned>(31 - __builtin_clz(feeds));
 }
-#endif
 
 // Copies plain bytes from `from` to `to` while sixteen fit on both sides; gives how many. With
 // `place`, also moves the place in the fold programs' chunk past them (run_state.h).
 inline std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
                               std::size_t room, unsigned* place) {
     std::size_t done = 0;
-#if defined(__SSE2__)
     while (n - done >= convert::lane_bytes && room - done >= convert::lane_bytes) {
         convert::lanes16 v = convert::load16(from + done);
         convert::store16(to + done, v);
@@ -37,26 +48,13 @@ inline std::size_t copy_plain(const std::uint8_t* from, std::size_t n, std::uint
         if (stops != 0)
             break;
     }
-#else
-    (void)from;
-    (void)n;
-    (void)to;
-    (void)room;
-    (void)place;
-#endif
     return done;
-}
-
-// A character as glibc's internal form holds it: UCS-4, four bytes in the host's order.
-inline void put_ucs4(std::uint8_t* to, std::uint32_t c) {
-    std::memcpy(to, &c, 4);
 }
 
 // Plain bytes, each written as UCS-4, while sixteen fit on both sides; gives how many bytes.
 inline std::size_t copy_plain_wide(const std::uint8_t* from, std::size_t n, std::uint8_t* to,
                                    std::size_t room) {
     std::size_t done = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     while (n - done >= convert::lane_bytes && room - 4 * done >= 4 * convert::lane_bytes) {
         convert::lanes16 v = convert::load16(from + done);
@@ -71,12 +69,6 @@ inline std::size_t copy_plain_wide(const std::uint8_t* from, std::size_t n, std:
         if (stops != 0)
             break;
     }
-#else
-    (void)from;
-    (void)n;
-    (void)to;
-    (void)room;
-#endif
     return done;
 }
 
@@ -85,7 +77,6 @@ inline std::size_t copy_plain_wide(const std::uint8_t* from, std::size_t n, std:
 inline std::size_t copy_plain_narrow(const std::uint8_t* from, std::size_t chars, std::uint8_t* to,
                                      std::size_t room, unsigned& place) {
     std::size_t done = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i above_7f = _mm_set1_epi32(~0x7F);
     while (chars - done >= convert::lane_bytes && room - done >= convert::lane_bytes) {
@@ -110,21 +101,23 @@ inline std::size_t copy_plain_narrow(const std::uint8_t* from, std::size_t chars
         if (stops != 0)
             break;
     }
-#else
-    (void)from;
-    (void)chars;
-    (void)to;
-    (void)room;
-    (void)place;
-#endif
     return done;
 }
 
-// A character of UCS-4 as glibc's internal form holds it.
-inline std::uint32_t get_ucs4(const std::uint8_t* from) {
-    std::uint32_t c;
-    std::memcpy(&c, from, 4);
-    return c;
+#else
+
+inline std::size_t copy_plain(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t,
+                              unsigned*) {
+    return 0;
 }
+inline std::size_t copy_plain_wide(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t) {
+    return 0;
+}
+inline std::size_t copy_plain_narrow(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t,
+                                     unsigned&) {
+    return 0;
+}
+
+#endif
 
 } // namespace iconvmod

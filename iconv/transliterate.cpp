@@ -56,7 +56,7 @@ substitution substitute(system_transliteration& system, std::span<const std::uin
     }
     rest = rest.first(rest.size() / 4 * 4);
     // The smallest room in which it takes something: doubled until it does, then halved.
-    std::size_t without = 0, with = 1, last = 1;
+    std::size_t without = 0, with = 1;
     attempt a;
     for (;;) {
         a = convert(system, rest, with);
@@ -68,8 +68,8 @@ substitution substitute(system_transliteration& system, std::span<const std::uin
             return {};
         without = with;
         with *= 2;
-        last = with;
     }
+    std::size_t last = with; // the room of the search's last call, whose text the buffer holds
     while (with - without > 1) {
         std::size_t middle = without + (with - without) / 2;
         attempt b = convert(system, rest, middle);

@@ -99,13 +99,17 @@ converted through_iconv(const std::string& to, const std::string& from, std::str
     return result;
 }
 
-converted through_step(const iconvmod::conversion& conv, std::string_view in, feeding how,
-                       bool ignore, bool translit) {
-    __gconv_step step{};
+int init_step_of(__gconv_step& step, const iconvmod::conversion& conv) {
     step.__from_name = const_cast<char*>(conv.from);
     step.__to_name = const_cast<char*>(conv.to);
     const iconvmod::conversion* offered[] = {&conv};
-    if (iconvmod::init_step(&step, offered) != __GCONV_OK)
+    return iconvmod::init_step(&step, offered);
+}
+
+converted through_step(const iconvmod::conversion& conv, std::string_view in, feeding how,
+                       bool ignore, bool translit) {
+    __gconv_step step{};
+    if (init_step_of(step, conv) != __GCONV_OK)
         throw std::runtime_error("init_step refused its own names");
     __gconv_step_data data{};
     data.__flags =

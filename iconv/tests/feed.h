@@ -7,6 +7,7 @@
 #include "iconv/conversion.h"
 
 #include <cstddef>
+#include <gconv.h>
 #include <string>
 #include <string_view>
 
@@ -25,12 +26,15 @@ struct converted {
     std::size_t at = 0;  // with an error: the input bytes taken before it
     int eilseq_seen = 0; // EILSEQ results that did not stop the feed (go_on)
     std::size_t irreversible = 0;
-    bool operator==(const converted&) const = default;
 };
 
 // Through iconv_open(to, from).
 converted through_iconv(const std::string& to, const std::string& from, std::string_view in,
                         feeding how = {});
+
+// Gives `step` the names of `conv` and runs the step's gconv_init on it, offering only `conv`, as
+// glibc starts a step; gives what that returns.
+int init_step_of(__gconv_step& step, const iconvmod::conversion& conv);
 
 // Through the step of `conv` as the only step of a conversion, as glibc runs it; `ignore` sets
 // the IGNORE flag, `translit` the TRANSLIT flag.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -108,35 +109,60 @@ TEST(Iconv3, AResetWithoutOutputForgetsTheRunAndOneWithOutputEndsIt) {
 }
 
 TEST(Iconv3, ChainsThroughGlibcsOwnModules) {
+    // A text of the 8-bit charset and the module's form of it, converted to and from other
+    // charsets through the module (opened by one of its names each way) as glibc's own
+    // conversion of the 8-bit text converts it.
+    struct chain {
+        const char* eight_bit;
+        const std::string& text;
+        const std::string& form;
+        const char* form_said; // in messages
+        const char* from_form;
+        feeding from_how;
+        const char* to_form;
+        feeding to_how;
+        std::initializer_list<const char*> others;
+    };
     for (std::uint64_t seed = 4; seed <= 5; ++seed) {
         // Ended by a line feed: glibc's own GB2312 to GBK takes no character of two bytes at the
         // very end of its input.
         std::string gb = iconvtest::random_text(charset::gb2312, seed, 4000) + "\n";
         std::string hz = encoded("HZ-GB-2312", iconvtest::to_utf8(charset::gb2312, gb));
-        for (const char* other : {"GBK", "GB18030", "UTF-8", "UTF-16LE", "EUC-CN"}) {
-            SCOPED_TRACE(other);
-            converted want = through_iconv(other, "GB2312", gb);
-            ASSERT_EQ(want.error, 0);
-            converted from_hz = through_iconv(other, "HZ", hz, {7, 32});
-            EXPECT_EQ(from_hz.error, 0);
-            EXPECT_TRUE(from_hz.out == want.out) << "HZ to " << other;
-            converted to_hz = through_iconv("HZ-GB2312", other, want.out, {5, 16});
-            EXPECT_EQ(to_hz.error, 0);
-            EXPECT_TRUE(to_hz.out == hz) << other << " to HZ";
-        }
         static const auto in_hkscs = iconvtest::characters_also_in(charset::big5, "BIG5-HKSCS");
         std::string big5 = iconvtest::random_text(in_hkscs, seed, 4000);
         std::string form = encoded("KIROS-BIG5-7BIT", iconvtest::to_utf8(charset::big5, big5));
-        for (const char* other : {"BIG5-HKSCS", "UTF-8", "UTF-16BE"}) {
-            SCOPED_TRACE(other);
-            converted want = through_iconv(other, "BIG5", big5);
-            ASSERT_EQ(want.error, 0);
-            converted from_form = through_iconv(other, "TRADFOLD", form, {3, 32});
-            EXPECT_EQ(from_form.error, 0);
-            EXPECT_TRUE(from_form.out == want.out) << "the seven-bit form to " << other;
-            converted to_form = through_iconv("KIROS-BIG5-7", other, want.out, {9, 16});
-            EXPECT_EQ(to_form.error, 0);
-            EXPECT_TRUE(to_form.out == form) << other << " to the seven-bit form";
+        const chain chains[] = {
+            {"GB2312",
+             gb,
+             hz,
+             "HZ",
+             "HZ",
+             {7, 32},
+             "HZ-GB2312",
+             {5, 16},
+             {"GBK", "GB18030", "UTF-8", "UTF-16LE", "EUC-CN"}},
+            {"BIG5",
+             big5,
+             form,
+             "the seven-bit form",
+             "TRADFOLD",
+             {3, 32},
+             "KIROS-BIG5-7",
+             {9, 16},
+             {"BIG5-HKSCS", "UTF-8", "UTF-16BE"}},
+        };
+        for (const chain& c : chains) {
+            for (const char* other : c.others) {
+                SCOPED_TRACE(other);
+                converted want = through_iconv(other, c.eight_bit, c.text);
+                ASSERT_EQ(want.error, 0);
+                converted from_form = through_iconv(other, c.from_form, c.form, c.from_how);
+                EXPECT_EQ(from_form.error, 0);
+                EXPECT_TRUE(from_form.out == want.out) << c.form_said << " to " << other;
+                converted to_form = through_iconv(c.to_form, other, want.out, c.to_how);
+                EXPECT_EQ(to_form.error, 0);
+                EXPECT_TRUE(to_form.out == c.form) << other << " to " << c.form_said;
+            }
         }
     }
 }

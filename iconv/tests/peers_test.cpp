@@ -15,6 +15,8 @@
 namespace {
 
 using iconvtest::charset;
+using iconvtest::cut_by_a_chunk;
+using iconvtest::lines_of;
 using iconvtest::on_path;
 using iconvtest::shown;
 using testsupport::run_program;
@@ -30,31 +32,6 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 
 RunResult iconv1(const std::vector<std::string>& args, const std::string& input) {
     return run(on_path("iconv"), args, input);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
-// Whether a fold program cuts a character of the line apart: one whose first byte is the last
-// of a chunk of 254 bytes. (All other lines it folds as the modules encode them.)
-bool cut_by_a_chunk(charset set, const std::string& line) {
-    for (std::size_t i = 0; i < line.size();) {
-        auto b = static_cast<unsigned char>(line[i]);
-        bool pair = set == charset::gb2312 ? b >= 0xA1 : b >= 0xA1 && b != 0xFF;
-        if (pair && i % 254 == 253)
-            return true;
-        i += pair ? 2 : 1;
-    }
-    return false;
 }
 
 std::string python_hz(const std::string& direction, const std::string& input, int& status) {
@@ -98,28 +75,34 @@ TEST(Peers, PythonsHzCodecReadsWhatTheModuleWritesAndTheOtherWayRound) {
     EXPECT_EQ(iconv1({"-f", "HZ", "-t", "UTF-8"}, valid.substr(0, valid.size() - 1)).out, python);
 }
 
+// What the fold program writes for the 8-bit text, read through the module, beside iconv's own
+// reading of the text; `folded` gets what the program wrote.
+void fold_then_module(const char* program, const char* eight_bit, const char* module,
+                      const std::string& text, std::string& folded) {
+    RunResult by_program = run(program, {}, text);
+    ASSERT_EQ(by_program.status, 0);
+    RunResult want = iconv1({"-f", eight_bit, "-t", "UTF-8"}, text);
+    RunResult got = iconv1({"-f", module, "-t", "UTF-8"}, by_program.out);
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_TRUE(got.out == want.out);
+    folded = by_program.out;
+}
+
 TEST(Peers, SimpfoldThenTheModuleGivesWhatIconvGivesFromGb2312) {
     for (std::uint64_t seed = 21; seed <= 22; ++seed) {
-        std::string gb = gb_text(seed);
-        RunResult folded = run("simpfold", {}, gb);
-        ASSERT_EQ(folded.status, 0);
-        RunResult want = iconv1({"-f", "GB2312", "-t", "UTF-8"}, gb);
-        RunResult got = iconv1({"-f", "HZ-GB-2312", "-t", "UTF-8"}, folded.out);
-        EXPECT_EQ(got.status, 0) << got.err;
-        EXPECT_TRUE(got.out == want.out);
+        std::string folded;
+        ASSERT_NO_FATAL_FAILURE(
+            fold_then_module("simpfold", "GB2312", "HZ-GB-2312", gb_text(seed), folded));
     }
 }
 
 TEST(Peers, TradfoldThenTheModuleGivesWhatIconvGivesFromBig5) {
     for (std::uint64_t seed = 31; seed <= 32; ++seed) {
         std::string big5 = iconvtest::random_text(charset::big5, seed, 20000, 200) + "\n";
-        RunResult folded = run("tradfold", {}, big5);
-        ASSERT_EQ(folded.status, 0);
-        RunResult want = iconv1({"-f", "BIG5", "-t", "UTF-8"}, big5);
-        RunResult got = iconv1({"-f", "KIROS-BIG5-7BIT", "-t", "UTF-8"}, folded.out);
-        EXPECT_EQ(got.status, 0) << got.err;
-        EXPECT_TRUE(got.out == want.out);
-        RunResult eight_bit = iconv1({"-f", "TRADFOLD", "-t", "BIG5"}, folded.out);
+        std::string folded;
+        ASSERT_NO_FATAL_FAILURE(
+            fold_then_module("tradfold", "BIG5", "KIROS-BIG5-7BIT", big5, folded));
+        RunResult eight_bit = iconv1({"-f", "TRADFOLD", "-t", "BIG5"}, folded);
         EXPECT_TRUE(eight_bit.out == big5);
     }
 }

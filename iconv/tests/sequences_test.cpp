@@ -5,18 +5,20 @@
 // time. The encoders from glibc's internal form are given UCS-4 (WCHAR_T names it), so an
 // error's place is four bytes a character; and their transliteration is held to fixed cases.
 #include "iconv/tests/feed.h"
+#include "iconv/tests/texts.h"
 
 #include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <string>
+#include <utility>
 
 namespace {
 
 using iconvtest::converted;
 using iconvtest::feeding;
 using iconvtest::shown;
+using iconvtest::ucs4;
 
 struct sequence {
     std::string in;
@@ -25,6 +27,11 @@ struct sequence {
     std::size_t at;      // the error's position
     std::string skipped; // all of it converted with invalid units skipped
 };
+
+// A sequence that converts whole, so skipping gives the same.
+sequence valid(std::string in, std::string out) {
+    return {std::move(in), out, 0, 0, out};
+}
 
 struct direction {
     const char* name;
@@ -47,36 +54,27 @@ const direction hz_from_unicode{"the internal form to HZ", iconvmod::internal_to
 const direction form_from_unicode{"the internal form to the form", iconvmod::internal_to_big5_form,
                                   "WCHAR_T", "KIROS-BIG5-7BIT"};
 
-// Text in glibc's internal form: UCS-4 in the host's order.
-std::string ucs4(std::u32string_view text) {
-    std::string bytes(text.size() * 4, '\0');
-    std::memcpy(bytes.data(), text.data(), bytes.size());
-    return bytes;
-}
-
 void check(const direction& d, const sequence& s) {
     SCOPED_TRACE(std::string(d.name) + ": " + shown(s.in));
     converted want{s.out, s.error, s.error == 0 ? 0 : s.at};
     for (std::size_t piece : {std::size_t{0}, std::size_t{1}}) {
         SCOPED_TRACE(piece == 0 ? "in one piece" : "a byte at a time");
         feeding how{piece};
-        converted got = iconvtest::through_iconv(d.to, d.from, s.in, how);
-        got.irreversible = 0;
-        EXPECT_EQ(shown(got.out), shown(want.out)) << "through iconv(3)";
-        EXPECT_EQ(got.error, want.error) << "through iconv(3)";
-        EXPECT_EQ(got.at, want.at) << "through iconv(3)";
-        got = iconvtest::through_step(d.conv, s.in, how);
-        EXPECT_EQ(shown(got.out), shown(want.out)) << "in process";
-        EXPECT_EQ(got.error, want.error) << "in process";
-        EXPECT_EQ(got.at, want.at) << "in process";
+        auto expect_stop = [&](const converted& got, const std::string& out, const char* way) {
+            EXPECT_EQ(shown(got.out), shown(out)) << way;
+            EXPECT_EQ(got.error, want.error) << way;
+            EXPECT_EQ(got.at, want.at) << way;
+        };
+        expect_stop(iconvtest::through_iconv(d.to, d.from, s.in, how), want.out,
+                    "through iconv(3)");
+        expect_stop(iconvtest::through_step(d.conv, s.in, how), want.out, "in process");
 
         if (d.to_internal != nullptr) {
-            converted wide = iconvtest::through_step(*d.to_internal, s.in, how);
-            EXPECT_EQ(shown(wide.out), shown(iconvtest::through_iconv("WCHAR_T", d.to, s.out).out))
-                << "in process, to the internal form";
-            EXPECT_EQ(wide.error, want.error) << "in process, to the internal form";
-            EXPECT_EQ(wide.at, want.at) << "in process, to the internal form";
-            wide = iconvtest::through_step(*d.to_internal, s.in, {piece, 4096, true}, true);
+            expect_stop(iconvtest::through_step(*d.to_internal, s.in, how),
+                        iconvtest::through_iconv("WCHAR_T", d.to, s.out).out,
+                        "in process, to the internal form");
+            converted wide =
+                iconvtest::through_step(*d.to_internal, s.in, {piece, 4096, true}, true);
             EXPECT_EQ(shown(wide.out),
                       shown(iconvtest::through_iconv("WCHAR_T", d.to, s.skipped).out))
                 << "in process, to the internal form, skipping";
@@ -98,30 +96,26 @@ void check(const direction& d, const sequence& s) {
 
 TEST(HzDecoding, ValidSequences) {
     const sequence cases[] = {
-        {"", "", 0, 0, ""},
-        {"abc\n", "abc\n", 0, 0, "abc\n"},
-        {"\x01\x7f\t\r\n", "\x01\x7f\t\r\n", 0, 0, "\x01\x7f\t\r\n"},
-        {std::string("a\0b", 3), std::string("a\0b", 3), 0, 0, std::string("a\0b", 3)},
-        {"~~", "~", 0, 0, "~"},
-        {"~~{", "~{", 0, 0, "~{"},
-        {"~{0!~}", "\xB0\xA1", 0, 0, "\xB0\xA1"},
-        {"~{VPND~}\n", "\xD6\xD0\xCE\xC4\n", 0, 0, "\xD6\xD0\xCE\xC4\n"},
-        {"a~{0!0\"~}b",
-         "a\xB0\xA1\xB0\xA2"
-         "b",
-         0, 0,
-         "a\xB0\xA1\xB0\xA2"
-         "b"},
-        {"a~\nb", "ab", 0, 0, "ab"},
-        {"~\n~\n", "", 0, 0, ""},
-        {"~{~}", "", 0, 0, ""},
-        {"~{0!~}~{0!~}", "\xB0\xA1\xB0\xA1", 0, 0, "\xB0\xA1\xB0\xA1"},
+        valid("", ""),
+        valid("abc\n", "abc\n"),
+        valid("\x01\x7f\t\r\n", "\x01\x7f\t\r\n"),
+        valid(std::string("a\0b", 3), std::string("a\0b", 3)),
+        valid("~~", "~"),
+        valid("~~{", "~{"),
+        valid("~{0!~}", "\xB0\xA1"),
+        valid("~{VPND~}\n", "\xD6\xD0\xCE\xC4\n"),
+        valid("a~{0!0\"~}b", "a\xB0\xA1\xB0\xA2"
+                             "b"),
+        valid("a~\nb", "ab"),
+        valid("~\n~\n", ""),
+        valid("~{~}", ""),
+        valid("~{0!~}~{0!~}", "\xB0\xA1\xB0\xA1"),
         // A run left open at the end of the text is no error (Python's hz codec agrees).
-        {"~{0!", "\xB0\xA1", 0, 0, "\xB0\xA1"},
+        valid("~{0!", "\xB0\xA1"),
         // A tilde as the second byte of a pair: 0xF7 0xFE.
-        {"~{w~~}", "\xF7\xFE", 0, 0, "\xF7\xFE"},
+        valid("~{w~~}", "\xF7\xFE"),
         // The corners of GB2312: 0xA1A1 and the last character of row 87.
-        {"~{!!w~~}", "\xA1\xA1\xF7\xFE", 0, 0, "\xA1\xA1\xF7\xFE"},
+        valid("~{!!w~~}", "\xA1\xA1\xF7\xFE"),
     };
     for (const auto& s : cases)
         check(hz_decode, s);
@@ -168,7 +162,7 @@ TEST(HzDecoding, CutSequencesAreIncomplete) {
     const sequence cases[] = {
         {"~", "", EINVAL, 0, ""},
         {"ab~", "ab", EINVAL, 2, "ab"},
-        {"~{", "", 0, 0, ""},
+        valid("~{", ""),
         {"~{0", "", EINVAL, 2, ""},
         {"~{0!~", "\xB0\xA1", EINVAL, 4, "\xB0\xA1"},
         {"~{~", "", EINVAL, 2, ""},
@@ -179,17 +173,16 @@ TEST(HzDecoding, CutSequencesAreIncomplete) {
 
 TEST(HzEncoding, AsSimpfoldWritesIt) {
     const sequence cases[] = {
-        {"abc\n", "abc\n", 0, 0, "abc\n"},
-        {"~", "~~", 0, 0, "~~"},
-        {"\xB0\xA1", "~{0!~}", 0, 0, "~{0!~}"},
-        {"\xB0\xA1\xB0\xA2\n", "~{0!0\"~}\n", 0, 0, "~{0!0\"~}\n"},
-        {"a\xB0\xA1"
-         "b\xB0\xA1",
-         "a~{0!~}b~{0!~}", 0, 0, "a~{0!~}b~{0!~}"},
-        {"A~B\xB0\xA1~\n", "A~~B~{0!~}~~\n", 0, 0, "A~~B~{0!~}~~\n"},
-        {"\xF7\xFE", "~{w~~}", 0, 0, "~{w~~}"},
-        {std::string("\xB0\xA1\0", 3), std::string("~{0!~}\0", 7), 0, 0,
-         std::string("~{0!~}\0", 7)},
+        valid("abc\n", "abc\n"),
+        valid("~", "~~"),
+        valid("\xB0\xA1", "~{0!~}"),
+        valid("\xB0\xA1\xB0\xA2\n", "~{0!0\"~}\n"),
+        valid("a\xB0\xA1"
+              "b\xB0\xA1",
+              "a~{0!~}b~{0!~}"),
+        valid("A~B\xB0\xA1~\n", "A~~B~{0!~}~~\n"),
+        valid("\xF7\xFE", "~{w~~}"),
+        valid(std::string("\xB0\xA1\0", 3), std::string("~{0!~}\0", 7)),
     };
     for (const auto& s : cases)
         check(hz_encode, s);
@@ -215,24 +208,21 @@ TEST(HzEncoding, InvalidGb2312) {
 
 TEST(Big5FormDecoding, ValidSequences) {
     const sequence cases[] = {
-        {"abc\n", "abc\n", 0, 0, "abc\n"},
-        {"~~", "~", 0, 0, "~"},
+        valid("abc\n", "abc\n"),
+        valid("~~", "~"),
         // 中文 in plane 1, then 淼 (D9 E7) in plane 2, the plane changed by its escape alone.
-        {"~>&d'G~}", "\xA4\xA4\xA4\xE5", 0, 0, "\xA4\xA4\xA4\xE5"},
-        {"~>&d'G~<=.~}", "\xA4\xA4\xA4\xE5\xD9\xE7", 0, 0, "\xA4\xA4\xA4\xE5\xD9\xE7"},
-        {"~<=.~>&d~}x", "\xD9\xE7\xA4\xA4x", 0, 0, "\xD9\xE7\xA4\xA4x"},
+        valid("~>&d'G~}", "\xA4\xA4\xA4\xE5"),
+        valid("~>&d'G~<=.~}", "\xA4\xA4\xA4\xE5\xD9\xE7"),
+        valid("~<=.~>&d~}x", "\xD9\xE7\xA4\xA4x"),
         // The corners: A1 40 and C9 40 are 21 21 of their planes; F9 FE, the last character
         // of the system's BIG5, is 72 6F of plane 2.
-        {"~>!!~}~<!!ro~}", "\xA1\x40\xC9\x40\xF9\xFE", 0, 0, "\xA1\x40\xC9\x40\xF9\xFE"},
+        valid("~>!!~}~<!!ro~}", "\xA1\x40\xC9\x40\xF9\xFE"),
         // BIG5 has a character of one byte above 0x7F, 0x80, which stands for itself.
-        {"a\x80"
-         "b",
-         "a\x80"
-         "b",
-         0, 0,
-         "a\x80"
-         "b"},
-        {"~>&d", "\xA4\xA4", 0, 0, "\xA4\xA4"},
+        valid("a\x80"
+              "b",
+              "a\x80"
+              "b"),
+        valid("~>&d", "\xA4\xA4"),
     };
     for (const auto& s : cases)
         check(form_decode, s);
@@ -269,10 +259,10 @@ TEST(Big5FormDecoding, CutSequencesAreIncomplete) {
 
 TEST(Big5FormEncoding, AsTradfoldWritesIt) {
     const sequence cases[] = {
-        {"\xA4\x40\xA4\xA1\xC9\x40\n", "~>&\"&a~<!!~}\n", 0, 0, "~>&\"&a~<!!~}\n"},
-        {"A~B\xA4\x40~\n", "A~~B~>&\"~}~~\n", 0, 0, "A~~B~>&\"~}~~\n"},
-        {"\xA1\x40\xF9\xFE", "~>!!~<ro~}", 0, 0, "~>!!~<ro~}"},
-        {"\x80", "\x80", 0, 0, "\x80"},
+        valid("\xA4\x40\xA4\xA1\xC9\x40\n", "~>&\"&a~<!!~}\n"),
+        valid("A~B\xA4\x40~\n", "A~~B~>&\"~}~~\n"),
+        valid("\xA1\x40\xF9\xFE", "~>!!~<ro~}"),
+        valid("\x80", "\x80"),
     };
     for (const auto& s : cases)
         check(form_encode, s);
@@ -294,24 +284,22 @@ TEST(Big5FormEncoding, InvalidBig5) {
 
 TEST(HzEncodingFromUnicode, ValidCharacters) {
     const sequence cases[] = {
-        {ucs4(U""), "", 0, 0, ""},
-        {ucs4(U"abc\n"), "abc\n", 0, 0, "abc\n"},
-        {ucs4(U"~"), "~~", 0, 0, "~~"},
-        {ucs4(U"啊"), "~{0!~}", 0, 0, "~{0!~}"},
-        {ucs4(U"中文\n"), "~{VPND~}\n", 0, 0, "~{VPND~}\n"},
-        {ucs4(U"a啊b啊"), "a~{0!~}b~{0!~}", 0, 0, "a~{0!~}b~{0!~}"},
-        {ucs4(U"A~B啊~\n"), "A~~B~{0!~}~~\n", 0, 0, "A~~B~{0!~}~~\n"},
-        {ucs4(std::u32string(U"啊\0", 2)), std::string("~{0!~}\0", 7), 0, 0,
-         std::string("~{0!~}\0", 7)},
+        valid(ucs4(U""), ""),
+        valid(ucs4(U"abc\n"), "abc\n"),
+        valid(ucs4(U"~"), "~~"),
+        valid(ucs4(U"啊"), "~{0!~}"),
+        valid(ucs4(U"中文\n"), "~{VPND~}\n"),
+        valid(ucs4(U"a啊b啊"), "a~{0!~}b~{0!~}"),
+        valid(ucs4(U"A~B啊~\n"), "A~~B~{0!~}~~\n"),
+        valid(ucs4(std::u32string(U"啊\0", 2)), std::string("~{0!~}\0", 7)),
         // GB2312's own middle dot and dash (A1 A4, A1 AA), Latin and Greek letters of its rows.
-        {ucs4(U"\u30FB\u2015é\u03B1"), "~{!$!*(&&A~}", 0, 0, "~{!$!*(&&A~}"},
+        valid(ucs4(U"\u30FB\u2015é\u03B1"), "~{!$!*(&&A~}"),
         // Sixteen plain characters and more at a time, tildes and line feeds among them.
-        {ucs4(U"0123456789abcdef~ghijklmnopqrstu\nvwxyz0123456789ABCDEF"),
-         "0123456789abcdef~~ghijklmnopqrstu\nvwxyz0123456789ABCDEF", 0, 0,
-         "0123456789abcdef~~ghijklmnopqrstu\nvwxyz0123456789ABCDEF"},
+        valid(ucs4(U"0123456789abcdef~ghijklmnopqrstu\nvwxyz0123456789ABCDEF"),
+              "0123456789abcdef~~ghijklmnopqrstu\nvwxyz0123456789ABCDEF"),
         // The tag characters give nothing, as the system's GB2312 gives nothing for them; a run
         // goes on across them.
-        {ucs4(U"中\U000E0001\U000E0041文\U000E007F"), "~{VPND~}", 0, 0, "~{VPND~}"},
+        valid(ucs4(U"中\U000E0001\U000E0041文\U000E007F"), "~{VPND~}"),
     };
     for (const auto& s : cases)
         check(hz_from_unicode, s);
@@ -340,21 +328,17 @@ TEST(HzEncodingFromUnicode, CharactersGb2312Lacks) {
 
 TEST(Big5FormEncodingFromUnicode, ValidCharacters) {
     const sequence cases[] = {
-        {ucs4(U"abc\n"), "abc\n", 0, 0, "abc\n"},
-        {ucs4(U"a~"), "a~~", 0, 0, "a~~"},
-        {ucs4(U"中文"), "~>&d'G~}", 0, 0, "~>&d'G~}"},
-        {ucs4(U"中文淼"), "~>&d'G~<=.~}", 0, 0, "~>&d'G~<=.~}"},
-        {ucs4(U"淼中x"), "~<=.~>&d~}x", 0, 0, "~<=.~>&d~}x"},
+        valid(ucs4(U"abc\n"), "abc\n"),
+        valid(ucs4(U"a~"), "a~~"),
+        valid(ucs4(U"中文"), "~>&d'G~}"),
+        valid(ucs4(U"中文淼"), "~>&d'G~<=.~}"),
+        valid(ucs4(U"淼中x"), "~<=.~>&d~}x"),
         // BIG5 has €, and its one-byte character 0x80.
-        {ucs4(U"€中"), "~>%b&d~}", 0, 0, "~>%b&d~}"},
-        {ucs4(U"a\u0080b"),
-         "a\x80"
-         "b",
-         0, 0,
-         "a\x80"
-         "b"},
-        {ucs4(U"中\u0080"), "~>&d~}\x80", 0, 0, "~>&d~}\x80"},
-        {ucs4(U"中\U000E0001文"), "~>&d'G~}", 0, 0, "~>&d'G~}"},
+        valid(ucs4(U"€中"), "~>%b&d~}"),
+        valid(ucs4(U"a\u0080b"), "a\x80"
+                                 "b"),
+        valid(ucs4(U"中\u0080"), "~>&d~}\x80"),
+        valid(ucs4(U"中\U000E0001文"), "~>&d'G~}"),
     };
     for (const auto& s : cases)
         check(form_from_unicode, s);

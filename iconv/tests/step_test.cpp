@@ -4,8 +4,8 @@
 // next step's function pointer, mangled as glibc mangles that of a loaded module.
 #include "iconv/gconv_step.h"
 #include "iconv/next_step.h"
+#include "iconv/tests/feed.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -50,10 +50,7 @@ struct chain {
 
     explicit chain(const iconvmod::conversion& conv, std::size_t middle_bytes = 64)
         : middle(middle_bytes) {
-        steps[0].__from_name = const_cast<char*>(conv.from);
-        steps[0].__to_name = const_cast<char*>(conv.to);
-        const iconvmod::conversion* offered[] = {&conv};
-        EXPECT_EQ(iconvmod::init_step(&steps[0], offered), __GCONV_OK);
+        EXPECT_EQ(iconvtest::init_step_of(steps[0], conv), __GCONV_OK);
         steps[1].__fct = copy_step;
         data[0].__outbuf = middle.data();
         data[0].__outbufend = middle.data() + middle.size();
@@ -146,10 +143,7 @@ TEST(Step, UnmangleUndoesTheX8664Mangling) {
 
 TEST(Step, IncompleteInputTakenIntoTheStateGoesOnWithTheNextCall) {
     __gconv_step step{};
-    step.__from_name = const_cast<char*>(iconvmod::hz_to_euc_cn.from);
-    step.__to_name = const_cast<char*>(iconvmod::hz_to_euc_cn.to);
-    const iconvmod::conversion* offered[] = {&iconvmod::hz_to_euc_cn};
-    ASSERT_EQ(iconvmod::init_step(&step, offered), __GCONV_OK);
+    ASSERT_EQ(iconvtest::init_step_of(step, iconvmod::hz_to_euc_cn), __GCONV_OK);
     __gconv_step_data data{};
     unsigned char out[16];
     data.__flags = __GCONV_IS_LAST;
@@ -171,10 +165,7 @@ TEST(Step, IncompleteInputTakenIntoTheStateGoesOnWithTheNextCall) {
 
 TEST(Step, OutputThroughOutbufstart) {
     __gconv_step step{};
-    step.__from_name = const_cast<char*>(iconvmod::euc_cn_to_hz.from);
-    step.__to_name = const_cast<char*>(iconvmod::euc_cn_to_hz.to);
-    const iconvmod::conversion* offered[] = {&iconvmod::euc_cn_to_hz};
-    ASSERT_EQ(iconvmod::init_step(&step, offered), __GCONV_OK);
+    ASSERT_EQ(iconvtest::init_step_of(step, iconvmod::euc_cn_to_hz), __GCONV_OK);
     __gconv_step_data data{};
     unsigned char out[16];
     data.__outbufend = out + sizeof out;

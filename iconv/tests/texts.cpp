@@ -3,6 +3,7 @@
 
 #include "iconv/tests/feed.h"
 
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -81,6 +82,35 @@ std::string to_utf8(charset set, const std::string& text) {
     if (u.error != 0)
         throw std::runtime_error("the system's iconv cannot convert a test text");
     return u.out;
+}
+
+std::string ucs4(std::u32string_view text) {
+    std::string bytes(text.size() * 4, '\0');
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    return bytes;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+bool cut_by_a_chunk(charset set, const std::string& line) {
+    for (std::size_t i = 0; i < line.size();) {
+        auto b = static_cast<unsigned char>(line[i]);
+        bool pair = set == charset::gb2312 ? b >= 0xA1 : b >= 0xA1 && b != 0xFF;
+        if (pair && i % 254 == 253)
+            return true;
+        i += pair ? 2 : 1;
+    }
+    return false;
 }
 
 } // namespace iconvtest

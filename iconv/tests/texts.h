@@ -1,10 +1,11 @@
 // Texts for the tests: the characters of GB2312 and BIG5 as the system's iconv has them, and
 // random texts made of them mixed with ASCII, tildes, line feeds and NULs, in lines short and
-// long.
+// long; text in glibc's internal form; and a text's lines beside the fold programs' chunks.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace iconvtest {
@@ -26,5 +27,15 @@ std::string random_text(const std::vector<std::string>& chars, std::uint64_t see
 
 // The text in UTF-8, through the system's own conversion of the charset.
 std::string to_utf8(charset set, const std::string& text);
+
+// Text in glibc's internal form: UCS-4 in the host's order.
+std::string ucs4(std::u32string_view text);
+
+// The lines of a text, each with its line feed (the last one without, if the text ends so).
+std::vector<std::string> lines_of(const std::string& text);
+
+// Whether a fold program cuts a character of the 8-bit line apart: one whose first byte is the
+// last of a chunk of 254 bytes. (All other lines it folds as the modules encode them.)
+bool cut_by_a_chunk(charset set, const std::string& line);
 
 } // namespace iconvtest

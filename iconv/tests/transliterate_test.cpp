@@ -4,9 +4,9 @@
 // needs more input; and the system's transliteration itself (transliterate.h) on characters
 // whose substitutes the C locale fixes, empty ones included.
 #include "iconv/conversion.h"
+#include "iconv/tests/texts.h"
 #include "iconv/transliterate.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -16,12 +16,7 @@ namespace {
 using iconvmod::progress;
 using iconvmod::stop;
 using iconvmod::substitution;
-
-std::string ucs4(std::u32string_view text) {
-    std::string bytes(text.size() * 4, '\0');
-    std::memcpy(bytes.data(), text.data(), bytes.size());
-    return bytes;
-}
+using iconvtest::ucs4;
 
 std::span<const std::uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

@@ -6,7 +6,6 @@
 #include "iconv/tests/feed.h"
 #include "iconv/tests/texts.h"
 
-#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <locale.h>
