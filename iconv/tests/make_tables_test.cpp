@@ -46,15 +46,6 @@ TEST(MakeTables, AFileItCannotCreateOrWriteIsAMessageAndStatusOne) {
 
     const std::string full = dir.file("full.cpp");
     fs::create_symlink("/dev/full", full);
-    // Gone before the scratch folder is removed, which gives every entry's owner all rights to
-    // it: through the link, the device's.
-    struct link_removed {
-        std::string path;
-        ~link_removed() {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
-    } link{full};
     r = run_program(KIROS_MAKE_TABLES, {full});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "make_tables: cannot write " + full + ": No space left on device\n");

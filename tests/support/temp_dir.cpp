@@ -19,11 +19,15 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    // Read-only entries left by a test must not keep the folder alive.
+    // Read-only entries left by a test must not keep the folder alive. A link is passed over:
+    // the rights would go to what it points to, which may be anywhere (/dev/full).
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code link_ec;
+        if (!it->is_symlink(link_ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    }
     std::filesystem::remove_all(path_, ec);
 }
 
